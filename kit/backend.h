@@ -1,0 +1,81 @@
+// What a platform must supply: a window that shows the off-screen image and reports its
+// events, a font rasterizer, and an error box. Everything else in the kit is portable and
+// talks to the platform only through these interfaces.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/image.h"
+
+namespace kit {
+
+using Clock = std::chrono::steady_clock;
+
+struct WindowEvent {
+  enum Kind {
+    TIMED_OUT,       // the deadline passed with no event
+    MOUSE_PRESSED,   // a mouse button went down inside the window
+    MOUSE_RELEASED,  // a mouse button came up inside the window
+    EXPOSED,         // part of the window needs showing again
+    CLOSE_REQUESTED, // the user asked to close the window
+    OTHER,           // anything else (motion, keys, focus): ignored
+  };
+  Kind kind = TIMED_OUT;
+  int x = 0;
+  int y = 0;
+};
+
+class PlatformWindow {
+ public:
+  virtual ~PlatformWindow() = default;
+  // Copies the whole image to the screen.
+  virtual void present(const Image& image) = 0;
+  // Events that arrived before now are discarded, except close requests and exposures,
+  // which are kept for the next nextEvent.
+  virtual void discardPendingInput() = 0;
+  // The next event; with a deadline, TIMED_OUT once it has passed (never before it).
+  // Without one, blocks until an event arrives. Never spins.
+  virtual WindowEvent nextEvent(std::optional<Clock::time_point> deadline) = 0;
+};
+
+// One font at one size: whole-pixel metrics and coverage masks of Latin-1 text.
+class FontFace {
+ public:
+  virtual ~FontFace() = default;
+  virtual int ascent() const = 0;                        // pixels above the baseline
+  virtual int textWidth(std::string_view latin1) const = 0;  // sum of the advances
+  // The mask's top row lies ascent() pixels above the baseline and its left column at the
+  // text's origin. Characters with no visible glyph (controls, blanks) leave no coverage.
+  virtual CoverageMask render(std::string_view latin1) const = 0;
+};
+
+struct FontRequest {
+  std::string family;  // e.g. "Courier"
+  bool bold = false;
+  bool italic = false;
+  int pixelSize = 0;   // > 0
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // Raises ErrorException when no window can be opened (for instance, no display).
+  virtual std::unique_ptr<PlatformWindow> openWindow(int width, int height,
+                                                     const std::string& title) = 0;
+  // Raises ErrorException when no suitable face is installed.
+  virtual std::unique_ptr<FontFace> openFont(const FontRequest& request) = 0;
+  // Shows a modal error box; does nothing where there is no display.
+  virtual void showErrorBox(const std::string& caption, const std::string& text) = 0;
+};
+
+// The platform the kit uses; the real one unless a test has installed another.
+Platform& platform();
+// Installs a platform for the rest of the process (or until the next call); nullptr
+// restores the real one.
+void installPlatform(std::unique_ptr<Platform> replacement);
+
+}  // namespace kit

@@ -1,0 +1,25 @@
+// The process entry: the kit owns main(). It makes standard output unbuffered, calls the
+// program's main routine once, reports any error after the routine's objects are gone, then
+// waits for Enter at the console and ends with status 0.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+
+// The program's main routine, defined by the program.
+int programMain();
+
+namespace kit {
+
+struct RunStreams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  bool inIsTerminal;
+  bool outIsTerminal;
+};
+
+// The whole run around a main routine; returns the process exit status (always 0).
+int runProgram(const std::function<int()>& mainRoutine, const RunStreams& streams);
+
+}  // namespace kit

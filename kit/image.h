@@ -1,0 +1,69 @@
+// The off-screen image that every drawing operation paints into. It is plain memory, so it
+// can be drawn and inspected with no window; a window only ever shows a copy of it.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+namespace kit {
+
+struct Rgb {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& colour);
+
+// A rectangle of whole pixels: columns [left, right) and rows [top, bottom).
+// Empty when right <= left or bottom <= top.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool isEmpty() const { return right <= left || bottom <= top; }
+  bool operator==(const PixelRect&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PixelRect& rect);
+
+// The pixels covered by a rectangle given in window units: each edge goes to the nearest
+// pixel boundary, so (x, y, w, h) covers columns round(x) .. round(x + w) - 1.
+// A zero or negative width or height covers nothing.
+PixelRect pixelRect(double x, double y, double width, double height);
+
+// Coverage of a piece of text: one byte per pixel, 0 (none) to 255 (full).
+struct CoverageMask {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> alpha;  // row by row, width * height bytes
+};
+
+class Image {
+ public:
+  Image(int width, int height, Rgb background);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Rgb pixel(int x, int y) const;  // (x, y) must lie inside the image
+
+  // Pixels as 0x00RRGGBB words, row by row: the layout a window surface takes directly.
+  const std::uint32_t* data() const { return pixels_.data(); }
+
+  void fill(Rgb colour);
+  // Both clip to the image.
+  void fillRect(const PixelRect& rect, Rgb colour);
+  void outlineRect(const PixelRect& rect, Rgb colour);  // the one-pixel inside edge of rect
+  // Blends colour over the image where the mask covers it, mask's top-left at (left, top).
+  void blend(const CoverageMask& mask, int left, int top, Rgb colour);
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace kit

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a make target needs, when they are missing.
+# As root it runs apt-get itself; otherwise it prints the one command to run and stops.
+# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz
+set -euo pipefail
+
+build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation2)
+case "${1:-run}" in
+  run) packages=("${build[@]}") ;;
+  test | sanitize) packages=("${build[@]}" libgtest-dev xvfb xdotool x11-utils libx11-dev) ;;
+  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev xvfb xdotool x11-utils libx11-dev) ;;
+  fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
+  *) echo "usage: $0 run|test|bench|sanitize|fuzz" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "Missing packages. Install them with:" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

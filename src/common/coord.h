@@ -1,0 +1,28 @@
+// Grid positions and the four compass directions the walk steps in.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <ostream>
+
+struct coord {
+  std::int32_t row = 0;
+  std::int32_t col = 0;
+
+  // Ordered by row, then by column, both as signed integers.
+  auto operator<=>(const coord&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const coord& cell) {
+  return out << "(" << cell.row << ", " << cell.col << ")";
+}
+
+enum Direction { NORTH, EAST, SOUTH, WEST };
+
+// Steps to the next direction. Stepping on from WEST leaves a value past WEST rather than
+// wrapping to NORTH, so a loop over the directions ends there.
+inline Direction operator++(Direction& dir, int) {
+  const Direction old = dir;
+  dir = static_cast<Direction>(static_cast<int>(dir) + 1);
+  return old;
+}

@@ -16,9 +16,15 @@ build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Runs the program on the bundled puzzle, quillo-puzzle.txt in this folder.
+# Runs the program on the bundled puzzle, quillo-puzzle.txt in this folder, or on another
+# one with PUZZLE=path (run from a scratch folder, since the program reads a fixed name).
 run: build
+ifdef PUZZLE
+	@dir=$$(mktemp -d) && cp -- "$(PUZZLE)" "$$dir/quillo-puzzle.txt" && \
+	  (cd "$$dir" && "$(CURDIR)/$(BUILD_DIR)/quillo"); status=$$?; rm -rf -- "$$dir"; exit $$status
+else
 	./$(BUILD_DIR)/quillo
+endif
 
 test:
 	@scripts/setup.sh test

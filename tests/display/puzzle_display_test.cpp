@@ -1,0 +1,399 @@
+// The board window drawn on the headless platform: layout, font and cell colours are read
+// back from the off-screen image.
+#include "display/puzzle_display.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kit/color.h"
+#include "kit/error.h"
+#include "kit/headless_platform.h"
+
+namespace {
+
+kit::Grid<char> gridOf(const std::vector<std::string>& rows) {
+  kit::Grid<char> grid;
+  grid.resize(static_cast<int>(rows.size()), rows.empty() ? 0 : static_cast<int>(rows[0].size()));
+  for (int r = 0; r < grid.rowCount(); r++) {
+    for (int c = 0; c < grid.colCount(); c++)
+      grid[r][c] = rows[r][c];
+  }
+  return grid;
+}
+
+kit::Grid<char> filledGrid(int cols, int rows, char ch) {
+  return gridOf(std::vector<std::string>(rows, std::string(cols, ch)));
+}
+
+int nearest(double v) {
+  return static_cast<int>(std::floor(v + 0.5));
+}
+
+// The layout worked out from the board's rules, independently of the class.
+struct Layout {
+  double cellSize;
+  double xOffset;
+  double yOffset;
+  double left(int col) const { return col * cellSize + xOffset; }
+  double top(int row) const { return row * cellSize + yOffset; }
+};
+
+Layout layoutFor(int cols, int rows) {
+  const double size = 468.0 / cols;
+  return {size, (504 - cols * size) / 2, (504 - rows * size) / 2};
+}
+
+const kit::Rgb WHITE{255, 255, 255};
+const kit::Rgb GRAY{153, 153, 153};
+
+class PuzzleDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { log = &kit::installHeadlessPlatform(); }
+  void TearDown() override { kit::installPlatform(nullptr); }
+
+  // The colour of a cell's inner box, read at a corner that the character never reaches.
+  kit::Rgb innerColor(const PuzzleDisplay& display, const Layout& layout, coord cell) const {
+    return display.image().pixel(nearest(layout.left(cell.col) + 8) + 1,
+                                 nearest(layout.top(cell.row) + 8) + 1);
+  }
+
+  kit::HeadlessLog* log = nullptr;
+};
+
+TEST_F(PuzzleDisplayTest, LaysOutBoardsOfEverySize) {
+  struct Case {
+    int cols, rows;
+    double cellSize, yOffset;
+    int fontSize;
+  };
+  const Case cases[] = {
+      {7, 7, 468.0 / 7, 18, 46}, {10, 10, 46.8, 18, 32},       {10, 5, 46.8, 135, 32},
+      {13, 14, 36, 0, 25},       {10, 12, 46.8, -28.8, 32},    {1, 1, 468, 18, 327},
+      {1, 3, 468, -450, 327},    {29, 29, 468.0 / 29, 18, 11}, {30, 30, 15.6, 18, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + " columns, " + std::to_string(c.rows) + " rows");
+    const Layout layout = layoutFor(c.cols, c.rows);
+    ASSERT_DOUBLE_EQ(layout.cellSize, c.cellSize);
+    ASSERT_NEAR(layout.yOffset, c.yOffset, 1e-9);
+    ASSERT_DOUBLE_EQ(layout.xOffset, 18);
+
+    PuzzleDisplay display;
+    display.drawBoard(filledGrid(c.cols, c.rows, 'X'));
+    const kit::Image& image = display.image();
+
+    // The font is bold Courier at 0.7 of a cell, truncated: same metrics as that face.
+    const auto face = kit::openSystemFont({"Courier", true, false, c.fontSize});
+    EXPECT_EQ(display.fontAscent(), face->ascent());
+    EXPECT_EQ(display.textWidth("X"), face->textWidth("X"));
+
+    // Each visible cell box has its gray border exactly on the nearest pixels, with the
+    // white background just outside it and white fill just inside it.
+    for (const coord cell : {coord{0, 0}, coord{c.rows - 1, c.cols - 1}, coord{c.rows / 2, 0}}) {
+      const double side = layout.cellSize - 4;
+      const int left = nearest(layout.left(cell.col) + 2);
+      const int right = nearest(layout.left(cell.col) + 2 + side) - 1;
+      const int top = nearest(layout.top(cell.row) + 2);
+      const int bottom = nearest(layout.top(cell.row) + 2 + side) - 1;
+      const int midY = (std::max(top, 0) + std::min(bottom, 503)) / 2;
+      if (right - left < 2 || midY < 0 || midY > 503)
+        continue;
+      EXPECT_EQ(image.pixel(left, midY), GRAY) << cell;
+      EXPECT_EQ(image.pixel(right, midY), GRAY) << cell;
+      EXPECT_EQ(image.pixel(left + 1, midY), WHITE) << cell;
+      if (left > 0)
+        EXPECT_EQ(image.pixel(left - 1, midY), WHITE) << cell;
+      if (right < 503)
+        EXPECT_EQ(image.pixel(right + 1, midY), WHITE) << cell;
+      const int midX = (left + right) / 2;
+      if (top >= 0)
+        EXPECT_EQ(image.pixel(midX, top), GRAY) << cell;
+      if (bottom <= 503)
+        EXPECT_EQ(image.pixel(midX, bottom), GRAY) << cell;
+    }
+  }
+}
+
+// The ink of a drawn character, as the box around its non-white pixels within a cell.
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+Ink inkIn(const kit::Image& image, int x0, int y0, int x1, int y1) {
+  Ink ink;
+  for (int y = y0 + 1; y < y1; y++) {
+    for (int x = x0 + 1; x < x1; x++) {
+      const kit::Rgb p = image.pixel(x, y);
+      if (p.red < 128 && p.green < 128 && p.blue < 128) {
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x);
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+      }
+    }
+  }
+  return ink;
+}
+
+TEST_F(PuzzleDisplayTest, CentresEachCharacterInItsCell) {
+  PuzzleDisplay display;
+  display.drawBoard(gridOf({"IVX ", "LIVX"}));  // 4 columns, 2 rows
+  const Layout layout = layoutFor(4, 2);
+  const double side = layout.cellSize - 4;
+  const auto face = kit::openSystemFont({"Courier", true, false, 81});
+  for (const coord cell : {coord{0, 0}, coord{0, 2}, coord{1, 0}, coord{1, 3}}) {
+    SCOPED_TRACE(::testing::Message() << cell);
+    const double cx = layout.left(cell.col) + 2 + side / 2;
+    const double cy = layout.top(cell.row) + 2 + side / 2;
+    const Ink ink =
+        inkIn(display.image(), nearest(layout.left(cell.col) + 2),
+              nearest(layout.top(cell.row) + 2), nearest(layout.left(cell.col) + 2 + side) - 1,
+              nearest(layout.top(cell.row) + 2 + side) - 1);
+    ASSERT_GE(ink.right, 0) << "no ink";
+    // Horizontally the glyph's advance is centred; these letters are symmetric in it.
+    EXPECT_NEAR((ink.left + ink.right + 1) / 2.0, cx, 2.0);
+    // The baseline lies half an ascent below the centre; capitals sit on it.
+    EXPECT_NEAR(ink.bottom + 1, nearest(cy + face->ascent() / 2.0), 1.0);
+  }
+  // The blank cell shows an empty white box.
+  const Ink blank =
+      inkIn(display.image(), nearest(layout.left(3) + 2), nearest(layout.top(0) + 2),
+            nearest(layout.left(3) + 2 + side) - 1, nearest(layout.top(0) + 2 + side) - 1);
+  EXPECT_LT(blank.right, 0);
+}
+
+TEST_F(PuzzleDisplayTest, RedrawingTheSameGridGivesTheSamePictureAndForgetsMarks) {
+  const kit::Grid<char> grid = gridOf({" IIV", "XI L", "VXI "});
+  PuzzleDisplay display;
+  display.drawBoard(grid);
+  const kit::Image first = display.image();
+  display.markOnPath({0, 0});
+  display.markOnPath({0, 1});
+  display.drawCell({2, 3}, "#ff4444");
+  display.drawBoard(grid);
+  EXPECT_TRUE(display.walk().isEmpty());
+  EXPECT_TRUE(display.numeralTrail().isEmpty());
+  const kit::Image& second = display.image();
+  ASSERT_EQ(second.width(), first.width());
+  EXPECT_TRUE(std::equal(first.data(), first.data() + 504 * 504, second.data()));
+}
+
+TEST_F(PuzzleDisplayTest, DrawCellWithWhiteRestoresTheDrawnLook) {
+  const kit::Grid<char> grid = gridOf({"IVXL", "X  I"});
+  PuzzleDisplay display;
+  display.drawBoard(grid);
+  const kit::Image plain = display.image();
+  for (const std::string colour : {PATH_COLOR, PATH_HEAD_COLOR, DEAD_END_COLOR}) {
+    display.drawCell({1, 0}, colour);
+    display.drawCell({0, 3}, colour);
+  }
+  display.drawCell({1, 0}, "White");
+  display.drawCell({0, 3}, "White");
+  EXPECT_TRUE(std::equal(plain.data(), plain.data() + 504 * 504, display.image().data()));
+}
+
+TEST_F(PuzzleDisplayTest, DrawCellPaintsOnlyTheInnerBoxBehindTheCharacter) {
+  PuzzleDisplay display;
+  display.drawBoard(gridOf({"IVX", "X I"}));  // 3 columns, 2 rows
+  const Layout layout = layoutFor(3, 2);
+  display.drawCell({1, 2}, "#2222aa");
+  const kit::Image& image = display.image();
+  const int innerLeft = nearest(layout.left(2) + 8);
+  const int innerTop = nearest(layout.top(1) + 8);
+  const int innerRight = nearest(layout.left(2) + 8 + layout.cellSize - 16) - 1;
+  EXPECT_EQ(image.pixel(innerLeft, innerTop + 3), (kit::Rgb{0x22, 0x22, 0xaa}));
+  EXPECT_EQ(image.pixel(innerRight, innerTop + 3), (kit::Rgb{0x22, 0x22, 0xaa}));
+  // The ring between the inner box and the cell box keeps its white.
+  EXPECT_EQ(image.pixel(innerLeft - 1, innerTop + 3), WHITE);
+  EXPECT_EQ(image.pixel(innerRight + 1, innerTop + 3), WHITE);
+  // The neighbouring cell is untouched.
+  EXPECT_EQ(innerColor(display, layout, {1, 1}), WHITE);
+}
+
+TEST_F(PuzzleDisplayTest, CellsOutsideTheBoardRaiseTheGridError) {
+  PuzzleDisplay display;
+  for (const coord cell : {coord{0, 0}, coord{-1, 0}}) {
+    try {
+      display.drawCell(cell, "White");  // before any board: the copy is empty
+      ADD_FAILURE() << "no error for " << cell;
+    } catch (const kit::ErrorException& error) {
+      EXPECT_EQ(error.message(), "Grid index values out of range");
+    }
+  }
+  display.drawBoard(gridOf({"IV", "XL", "  "}));
+  for (const coord cell : {coord{3, 0}, coord{0, 2}, coord{-1, 1}}) {
+    try {
+      display.drawCell(cell, "White");
+      ADD_FAILURE() << "no error for " << cell;
+    } catch (const kit::ErrorException& error) {
+      EXPECT_EQ(error.message(), "Grid index values out of range");
+    }
+  }
+}
+
+TEST_F(PuzzleDisplayTest, AGridWithNoColumnsLeavesTheAreaErased) {
+  PuzzleDisplay display;
+  kit::Grid<char> empty;
+  empty.resize(3, 0);
+  display.drawBoard(empty);
+  const kit::Image& image = display.image();
+  for (int y = 0; y < 504; y += 7) {
+    for (int x = 0; x < 504; x += 7)
+      ASSERT_EQ(image.pixel(x, y), WHITE);
+  }
+}
+
+// The search's feedback and the playback, read back as the colour of each cell's inner box.
+class FeedbackTest : public PuzzleDisplayTest {
+ protected:
+  // 5 columns, 3 rows: the first five cells of a solution (blank, I, blank, I, I) and more.
+  const kit::Grid<char> grid = gridOf({" I II", "XV XL", "  IVX"});
+  const Layout layout = layoutFor(5, 3);
+  PuzzleDisplay display;
+
+  void SetUp() override {
+    PuzzleDisplayTest::SetUp();
+    display.drawBoard(grid);
+  }
+
+  // Every cell's inner colour, checked against the cells named; all others must be white.
+  void expectColours(const std::vector<std::pair<coord, kit::Rgb>>& expected) {
+    for (int r = 0; r < 3; r++) {
+      for (int c = 0; c < 5; c++) {
+        kit::Rgb want = WHITE;
+        for (const auto& [cell, colour] : expected) {
+          if (cell == coord{r, c})
+            want = colour;
+        }
+        EXPECT_EQ(innerColor(display, layout, {r, c}), want) << coord{r, c};
+      }
+    }
+  }
+
+  static std::vector<coord> cellsOf(const kit::Vector<coord>& list) {
+    return {list.begin(), list.end()};
+  }
+};
+
+const kit::Rgb HEAD = kit::parseColor("#2222aa");
+const kit::Rgb BODY = kit::parseColor("#ccccff");
+const kit::Rgb DEAD = kit::parseColor("#ff4444");
+const kit::Rgb PLAY = kit::parseColor("#44aa44");
+const kit::Rgb TRAIL = kit::parseColor("#ccffcc");
+
+TEST_F(FeedbackTest, ColourConstantsHaveTheirValues) {
+  EXPECT_EQ(PATH_HEAD_COLOR, "#2222aa");
+  EXPECT_EQ(PATH_COLOR, "#ccccff");
+  EXPECT_EQ(DEAD_END_COLOR, "#ff4444");
+  EXPECT_EQ(PLAYBACK_HEAD_COLOR, "#44aa44");
+  EXPECT_EQ(PLAYBACK_TRAIL_COLOR, "#ccffcc");
+}
+
+TEST_F(FeedbackTest, MarkingTheWalkShowsItsHeadDarker) {
+  const coord a{0, 0}, b{0, 1};
+  display.markOnPath(a);
+  expectColours({{a, HEAD}});
+  EXPECT_EQ(cellsOf(display.walk()), (std::vector<coord>{a}));
+  display.markOnPath(b);
+  expectColours({{a, BODY}, {b, HEAD}});
+  EXPECT_EQ(cellsOf(display.walk()), (std::vector<coord>{a, b}));
+  // Each call ends with its pause, and the board is on screen before it.
+  EXPECT_EQ(log->pauses, (std::vector<double>{20, 20}));
+  ASSERT_NE(log->lastShown, nullptr);
+  EXPECT_TRUE(std::equal(display.image().data(), display.image().data() + 504 * 504,
+                         log->lastShown->data()));
+}
+
+TEST_F(FeedbackTest, ARetreatFlashesRedThenLeavesTheWalkInBodyColour) {
+  const coord a{0, 0}, b{0, 1};
+  display.markOnPath(a);
+  display.markOnPath(b);
+  display.markDeadEnd(b);
+  expectColours({{a, BODY}, {b, DEAD}});
+  EXPECT_EQ(cellsOf(display.walk()), (std::vector<coord>{a, b}));
+  display.unmarkCell(b);
+  expectColours({{a, BODY}});
+  EXPECT_EQ(cellsOf(display.walk()), (std::vector<coord>{a}));
+  EXPECT_EQ(log->pauses, (std::vector<double>(4, 20)));
+}
+
+TEST_F(FeedbackTest, AWalkBackOntoTheCellItLeftKeepsBothOccurrences) {
+  const coord a{0, 0}, b{0, 1};
+  display.markOnPath(a);
+  display.markOnPath(b);
+  display.markOnPath(a);
+  expectColours({{a, HEAD}, {b, BODY}});
+  EXPECT_EQ(cellsOf(display.walk()), (std::vector<coord>{a, b, a}));
+  display.markDeadEnd(a);
+  expectColours({{a, DEAD}, {b, BODY}});
+  display.unmarkCell(a);
+  // a is still the walk's first cell, so it gets the body colour back.
+  expectColours({{a, BODY}, {b, BODY}});
+  EXPECT_EQ(cellsOf(display.walk()), (std::vector<coord>{a, b}));
+}
+
+TEST_F(FeedbackTest, AStartCellThatFailsAtOnceLeavesThePlainBoard) {
+  const kit::Image plain = display.image();
+  display.markOnPath({2, 0});
+  display.markDeadEnd({2, 0});
+  display.unmarkCell({2, 0});
+  EXPECT_TRUE(display.walk().isEmpty());
+  EXPECT_TRUE(std::equal(plain.data(), plain.data() + 504 * 504, display.image().data()));
+}
+
+TEST_F(FeedbackTest, UnmarkingAnEmptyWalkPaintsTheCellThenRaises) {
+  display.drawCell({1, 1}, PATH_COLOR);
+  try {
+    display.unmarkCell({1, 1});
+    ADD_FAILURE() << "no error";
+  } catch (const kit::ErrorException& error) {
+    EXPECT_EQ(error.message(), "remove: index out of range");
+  }
+  expectColours({});
+}
+
+TEST_F(FeedbackTest, PlaybackKeepsTheNumeralsLettersUntilTheNextBlank) {
+  const coord blank1{0, 0}, i1{0, 1}, blank2{0, 2}, i2{0, 3}, i3{0, 4};
+  display.showSolutionStep(blank1);
+  expectColours({});
+  display.showSolutionStep(i1);
+  expectColours({{i1, TRAIL}});
+  EXPECT_EQ(cellsOf(display.numeralTrail()), (std::vector<coord>{i1}));
+  display.showSolutionStep(blank2);
+  expectColours({});
+  EXPECT_TRUE(display.numeralTrail().isEmpty());
+  display.showSolutionStep(i2);
+  display.showSolutionStep(i3);
+  expectColours({{i2, TRAIL}, {i3, TRAIL}});
+  EXPECT_EQ(cellsOf(display.numeralTrail()), (std::vector<coord>{i2, i3}));
+  EXPECT_EQ(log->pauses, (std::vector<double>(5, 100)));
+}
+
+TEST_F(FeedbackTest, PlaybackFlashesEachCellGreenDuringItsPause) {
+  // The headless window keeps a copy of what was on screen at each pause's start.
+  display.showSolutionStep({0, 0});
+  ASSERT_NE(log->lastShown, nullptr);
+  const kit::Image shown = *log->lastShown;
+  EXPECT_EQ(shown.pixel(nearest(layout.left(0) + 8) + 1, nearest(layout.top(0) + 8) + 1), PLAY);
+  display.showSolutionStep({0, 1});
+  EXPECT_EQ(log->lastShown->pixel(nearest(layout.left(1) + 8) + 1, nearest(layout.top(0) + 8) + 1),
+            PLAY);
+}
+
+TEST_F(FeedbackTest, ALetterUsedTwiceInOneNumeralIsClearedTwiceWithTheSamePicture) {
+  const coord x{1, 0}, blankAbove{0, 0};
+  display.showSolutionStep(blankAbove);
+  display.showSolutionStep(x);
+  display.showSolutionStep(x);
+  EXPECT_EQ(cellsOf(display.numeralTrail()), (std::vector<coord>{x, x}));
+  expectColours({{x, TRAIL}});
+  display.showSolutionStep(blankAbove);
+  expectColours({});
+  EXPECT_TRUE(display.numeralTrail().isEmpty());
+}
+
+}  // namespace

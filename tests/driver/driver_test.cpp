@@ -1,0 +1,159 @@
+// Whole runs of the main routine on the headless platform: the exact console story, the
+// pauses it asks for, and how errors and a closed window end it.
+#include "driver/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/entry.h"
+#include "kit/headless_platform.h"
+#include "search/path_search.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const kit::WindowEvent PRESS{kit::WindowEvent::MOUSE_PRESSED, 100, 100};
+const kit::WindowEvent RELEASE{kit::WindowEvent::MOUSE_RELEASED, 100, 100};
+const kit::WindowEvent CLOSE{kit::WindowEvent::CLOSE_REQUESTED, 0, 0};
+
+const std::string GREETING = "Welcome to the Quillo puzzle solver.\n";
+const std::string PROMPT = "Click the mouse anywhere to begin!";
+
+// Runs the program in a scratch folder holding the given puzzle text, capturing both streams.
+class DriverRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log = &kit::installHeadlessPlatform();
+    folder = fs::temp_directory_path() /
+             ("quillo-driver-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    previous = fs::current_path();
+    fs::current_path(folder);
+  }
+
+  void TearDown() override {
+    fs::current_path(previous);
+    fs::remove_all(folder);
+    kit::installPlatform(nullptr);
+  }
+
+  void run(const std::string& puzzle, std::vector<kit::WindowEvent> script = {PRESS, RELEASE}) {
+    std::ofstream(folder / "quillo-puzzle.txt", std::ios::binary) << puzzle;
+    log->script.assign(script.begin(), script.end());
+    std::ostringstream capturedOut, capturedErr;
+    std::istringstream in;
+    auto* oldOut = std::cout.rdbuf(capturedOut.rdbuf());
+    auto* oldErr = std::cerr.rdbuf(capturedErr.rdbuf());
+    status = kit::runProgram(programMain, {in, std::cout, std::cerr, false, false});
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    out = capturedOut.str();
+    err = capturedErr.str();
+  }
+
+  kit::HeadlessLog* log = nullptr;
+  fs::path folder, previous;
+  int status = -1;
+  std::string out, err;
+};
+
+TEST_F(DriverRun, ASolutionIsAnnouncedThenEchoedInWalkingOrder) {
+  run(readFile(QUILLO_SOURCE_DIR "/puzzles/small.txt"));
+  EXPECT_EQ(out,
+            GREETING + PROMPT + "\nA solution was found.  Watch!\n\n" + NUMERAL_SEQUENCE + "\n");
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(log->windowsOpened, 1);
+  EXPECT_EQ(log->windowsClosed, 1);
+  // The search's steps, then one second with the searched board, then 100 ms per cell.
+  const std::vector<double>& pauses = log->pauses;
+  ASSERT_GE(pauses.size(), 1u + 183u);
+  const auto playback = pauses.end() - 183;
+  EXPECT_EQ(*(playback - 1), 1000);
+  EXPECT_EQ(std::vector<double>(playback, pauses.end()), std::vector<double>(183, 100));
+  for (auto it = pauses.begin(); it != playback - 1; ++it)
+    ASSERT_EQ(*it, 20);
+}
+
+TEST_F(DriverRun, NoSolutionIsReportedWithoutPlayback) {
+  run(readFile(QUILLO_SOURCE_DIR "/puzzles/no-solution.txt"));
+  EXPECT_EQ(out, GREETING + PROMPT + "\nNo solution could be found.\n");
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(status, 0);
+  for (double pause : log->pauses)
+    EXPECT_EQ(pause, 20);
+}
+
+TEST_F(DriverRun, AStartCellThatCannotBeginTheTextFailsWithoutDrawing) {
+  for (const std::string& puzzle : {"3 2\n5 0\n I \nIXV\n", "3 2\n1 1\n I \nIXV\n"}) {
+    SCOPED_TRACE(puzzle);
+    run(puzzle);
+    EXPECT_EQ(out, GREETING + PROMPT + "\nNo solution could be found.\n");
+    EXPECT_TRUE(log->pauses.empty());
+  }
+}
+
+TEST_F(DriverRun, ANegativeSizeEndsTheRunWithTheGridsMessage) {
+  run("5 -3\n0 0\n");
+  EXPECT_EQ(out, GREETING);
+  EXPECT_EQ(err, "Error: Attempt to resize grid to invalid size (-3, 5)\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(log->windowsClosed, 1);
+  EXPECT_EQ(log->errorBoxes, std::vector<std::string>{
+                                 "Error!|Error: Attempt to resize grid to invalid size (-3, 5)"});
+}
+
+TEST_F(DriverRun, AMissingFileIsReportedByName) {
+  fs::remove(folder / "quillo-puzzle.txt");
+  log->script = {};
+  std::ostringstream capturedOut, capturedErr;
+  std::istringstream in;
+  auto* oldOut = std::cout.rdbuf(capturedOut.rdbuf());
+  auto* oldErr = std::cerr.rdbuf(capturedErr.rdbuf());
+  status = kit::runProgram(programMain, {in, std::cout, std::cerr, false, false});
+  std::cout.rdbuf(oldOut);
+  std::cerr.rdbuf(oldErr);
+  EXPECT_EQ(capturedOut.str(), GREETING);
+  EXPECT_NE(capturedErr.str().find("quillo-puzzle.txt"), std::string::npos) << capturedErr.str();
+  EXPECT_EQ(capturedErr.str().rfind("Error: ", 0), 0u) << capturedErr.str();
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(DriverRun, OnlyAClickStartsTheSearch) {
+  // A lone release (left over from before), motion and keys do not count as a click.
+  run(readFile(QUILLO_SOURCE_DIR "/puzzles/no-solution.txt"),
+      {RELEASE, {kit::WindowEvent::OTHER, 5, 5}, CLOSE});
+  EXPECT_EQ(out, GREETING + PROMPT);
+  EXPECT_TRUE(log->pauses.empty());
+}
+
+TEST_F(DriverRun, ClosingTheWindowEndsTheRunQuietly) {
+  // Scripted events are handed out at the next wait: the click wait, or the search's first
+  // pause once a click has started it.
+  const std::vector<std::vector<kit::WindowEvent>> scripts = {{CLOSE}, {PRESS, RELEASE, CLOSE}};
+  for (const auto& script : scripts) {
+    SCOPED_TRACE(script.size());
+    run(readFile(QUILLO_SOURCE_DIR "/puzzles/small.txt"), script);
+    EXPECT_EQ(out.rfind(GREETING + PROMPT, 0), 0u) << out;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(log->errorBoxes.empty());
+    EXPECT_EQ(log->windowsClosed, 1);
+  }
+}
+
+}  // namespace

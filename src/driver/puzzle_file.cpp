@@ -1,0 +1,298 @@
+#include "driver/puzzle_file.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "kit/error.h"
+
+namespace {
+
+constexpr std::int64_t INT32_LOWEST = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t INT32_HIGHEST = std::numeric_limits<std::int32_t>::max();
+
+// A token quoted in a message is cut after this many characters.
+constexpr std::size_t QUOTE_LIMIT = 20;
+
+// Blanks, tabs and line ends: what may stand before a number.
+bool isWhite(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+// A token as it appears in a message: unprintable bytes as \xNN, and "..." when the file
+// holds more of it than was kept.
+std::string shown(const std::string& token, bool cut) {
+  static const char* const HEX = "0123456789ABCDEF";
+  std::string text;
+  for (const char ch : token) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte > 0x20 && byte < 0x7F) {
+      text += ch;
+    } else {
+      text += "\\x";
+      text += HEX[byte >> 4];
+      text += HEX[byte & 0xF];
+    }
+  }
+  if (cut)
+    text += "...";
+  return text;
+}
+
+std::string quoted(const std::string& token, bool cut) {
+  std::string text(1, '"');
+  text += shown(token, cut);
+  text += '"';
+  return text;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The puzzle file as a stream of bytes, read in binary so that every platform sees the same
+// bytes; line ends are interpreted here. Keeps only a fixed-size buffer, however long the lines
+// are, and counts lines for the messages.
+class PuzzleSource {
+ public:
+  explicit PuzzleSource(const std::string& fileName) : fileName_(fileName), buffer_(1 << 16) {
+    std::error_code ignored;
+    const std::filesystem::path path(fileName);
+    if (std::filesystem::is_directory(path, ignored)) {
+      kit::raiseError("Cannot open the puzzle file \"" + fileName + "\": it is a directory");
+    }
+    errno = 0;
+    file_.reset(std::fopen(fileName.c_str(), "rb"));
+    if (!file_) {
+      const int reason = errno;
+      kit::raiseError("Cannot open the puzzle file \"" + fileName +
+                      "\": " + (reason != 0 ? std::strerror(reason) : "reason unknown"));
+    }
+    if (std::filesystem::is_regular_file(path, ignored)) {
+      const auto size = std::filesystem::file_size(path, ignored);
+      if (!ignored)
+        fileSize_ = size;
+    }
+  }
+
+  std::int64_t line() const { return line_; }
+
+  // Bytes not yet read, when the file's size is known.
+  std::optional<std::uintmax_t> remainingBytes() const {
+    if (!fileSize_)
+      return std::nullopt;
+    return *fileSize_ > consumed_ ? *fileSize_ - consumed_ : 0;
+  }
+
+  // The next byte (0 to 255) without taking it, or EOF at the end of the file.
+  int peek() {
+    if (!fill())
+      return EOF;
+    return static_cast<unsigned char>(buffer_[next_]);
+  }
+
+  // Takes the byte that peek() returned; only valid when that was not EOF.
+  void advance() {
+    if (buffer_[next_] == '\n')
+      ++line_;
+    ++next_;
+    ++consumed_;
+  }
+
+  // Skips everything up to and including the next line feed (or to the end of the file).
+  void skipRestOfLine() {
+    while (fill()) {
+      const char* from = buffer_.data() + next_;
+      const std::size_t available = end_ - next_;
+      const void* lineFeed = std::memchr(from, '\n', available);
+      const std::size_t taken =
+          lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - from) + 1
+                   : available;
+      next_ += taken;
+      consumed_ += taken;
+      if (lineFeed) {
+        ++line_;
+        return;
+      }
+    }
+  }
+
+  // Reads one signed 32-bit decimal integer, skipping white space before it. `what` names the
+  // value in messages ("the column count").
+  std::int32_t readInteger(const std::string& what) {
+    int c = peek();
+    while (c != EOF && isWhite(c)) {
+      advance();
+      c = peek();
+    }
+    const std::int64_t numberLine = line_;
+    if (c == EOF)
+      fail(numberLine, "expected " + what + ", found the end of the file");
+
+    std::string token;  // the number's text, as far as a message may quote it
+    bool negative = false;
+    if (c == '+' || c == '-') {
+      negative = c == '-';
+      token += static_cast<char>(c);
+      advance();
+      c = peek();
+    }
+    if (c == EOF || !isDigit(c)) {
+      const bool cut = takeRestOfToken(token);
+      fail(numberLine, "expected " + what + ", found " + quoted(token, cut));
+    }
+
+    std::int64_t magnitude = 0;
+    bool tooLarge = false;  // once set, magnitude stops growing; the digits are still taken
+    bool cut = false;
+    while (c != EOF && isDigit(c)) {
+      if (!tooLarge) {
+        magnitude = magnitude * 10 + (c - '0');
+        tooLarge = magnitude > -INT32_LOWEST;
+      }
+      if (token.size() < QUOTE_LIMIT) {
+        token += static_cast<char>(c);
+      } else {
+        cut = true;
+      }
+      advance();
+      c = peek();
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (tooLarge || value < INT32_LOWEST || value > INT32_HIGHEST) {
+      fail(numberLine, what + " " + shown(token, cut) + " does not fit a 32-bit integer");
+    }
+    return static_cast<std::int32_t>(value);
+  }
+
+  [[noreturn]] void fail(std::int64_t line, const std::string& problem) const {
+    kit::raiseError(fileName_ + ", line " + std::to_string(line) + ": " + problem);
+  }
+
+  [[noreturn]] void fail(const std::string& problem) const {
+    kit::raiseError(fileName_ + ": " + problem);
+  }
+
+ private:
+  // Makes sure a byte is buffered; false at the end of the file.
+  bool fill() {
+    if (next_ < end_)
+      return true;
+    next_ = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+    if (end_ > 0)
+      return true;
+    if (std::ferror(file_.get())) {
+      const int reason = errno;
+      fail(std::string("error while reading the file: ") +
+           (reason != 0 ? std::strerror(reason) : "reason unknown"));
+    }
+    return false;
+  }
+
+  // Appends the rest of a non-number token (up to white space) to token, keeping at most
+  // QUOTE_LIMIT characters; true if the token went on beyond what was kept.
+  bool takeRestOfToken(std::string& token) {
+    for (int c = peek(); c != EOF && !isWhite(c); c = peek()) {
+      if (token.size() == QUOTE_LIMIT)
+        return true;
+      token += static_cast<char>(c);
+      advance();
+    }
+    return false;
+  }
+
+  std::string fileName_;
+  std::unique_ptr<std::FILE, FileCloser> file_;
+  std::vector<char> buffer_;
+  std::size_t next_ = 0;  // the next unread byte in buffer_
+  std::size_t end_ = 0;   // one past the last valid byte in buffer_
+  std::uintmax_t consumed_ = 0;
+  std::optional<std::uintmax_t> fileSize_;
+  std::int64_t line_ = 1;
+};
+
+}  // namespace
+
+void readPuzzleFile(kit::Grid<char>& grid, coord& start, const std::string& fileName) {
+  PuzzleSource source(fileName);
+
+  const std::int32_t cols = source.readInteger("the column count");
+  const std::int32_t rows = source.readInteger("the row count");
+  const std::int64_t sizeLine = source.line();
+  if (rows < 0 || cols < 0) {
+    grid.resize(rows, cols);  // refuses the size with the grid's own message
+  }
+  const std::int64_t cells = static_cast<std::int64_t>(rows) * cols;
+  if (cells > INT32_HIGHEST) {
+    source.fail(sizeLine, "a grid of " + std::to_string(rows) + " rows and " +
+                              std::to_string(cols) + " columns has too many cells (" +
+                              std::to_string(cells) + ", at most " + std::to_string(INT32_HIGHEST) +
+                              ")");
+  }
+  // Every cell takes at least one byte of the file, so a file too short to hold the grid is
+  // broken whatever it holds. Such a grid is not allocated (a few bytes could otherwise claim
+  // gigabytes); its row lines are still read, to report what exactly is wrong with them.
+  const auto remaining = source.remainingBytes();
+  const bool fileCanHoldGrid = !remaining || *remaining >= static_cast<std::uintmax_t>(cells);
+  if (fileCanHoldGrid) {
+    try {
+      grid.resize(rows, cols);
+    } catch (const kit::ErrorException&) {
+      source.fail(sizeLine, "not enough memory for a grid of " + std::to_string(rows) +
+                                " rows and " + std::to_string(cols) + " columns");
+    }
+  }
+  source.skipRestOfLine();
+
+  start.row = source.readInteger("the start row");
+  start.col = source.readInteger("the start column");
+  source.skipRestOfLine();
+
+  if (cols == 0)
+    return;  // rows without cells need no lines
+  const std::int64_t firstRowLine = source.line();
+  for (int r = 0; r < rows; ++r) {
+    if (source.peek() == EOF) {
+      source.fail("expected " + std::to_string(rows) + " row lines starting at line " +
+                  std::to_string(firstRowLine) + ", found " + std::to_string(r));
+    }
+    const std::int64_t rowLine = source.line();
+    int length = 0;
+    int last = EOF;
+    for (int c = source.peek(); length < cols && c != EOF && c != '\n'; c = source.peek()) {
+      if (fileCanHoldGrid)
+        grid[r][length] = static_cast<char>(c);
+      last = c;
+      ++length;
+      source.advance();
+    }
+    // A carriage return just before the line feed (or the end of the file) is part of the line
+    // end, not a cell.
+    const int after = source.peek();
+    if ((after == EOF || after == '\n') && last == '\r')
+      --length;
+    if (length < cols) {
+      source.fail(rowLine, "the row line has " + std::to_string(length) +
+                               " characters, but the grid has " + std::to_string(cols) +
+                               " columns");
+    }
+    source.skipRestOfLine();
+  }
+  if (!fileCanHoldGrid) {
+    // Only reachable when the file grew after its size was taken.
+    source.fail("the file changed while it was being read");
+  }
+}

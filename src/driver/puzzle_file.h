@@ -1,0 +1,20 @@
+// Reading a puzzle file into a character grid and a start cell.
+//
+// The file holds, in order: the column count and the row count; the start cell's row and
+// column; then one line per grid row, whose first colCount characters are the row's cells.
+// Numbers are signed decimal integers preceded by any white space (line ends included), so a
+// header may be split over lines; after the second and the fourth number the rest of that line
+// is ignored. CR LF ends a line just as LF does. Row characters are taken as they are, blanks
+// included; longer lines are cut and lines after the last row are ignored.
+#pragma once
+
+#include <string>
+
+#include "common/coord.h"
+#include "kit/grid.h"
+
+// Fills grid and start from the named file. A negative size raises the grid's own size error;
+// any other file that cannot be read as a puzzle raises kit::ErrorException with a message that
+// names the file (and the line, where there is one to name). A start cell outside the grid is
+// not checked here, and a grid with no rows or no columns needs no row lines.
+void readPuzzleFile(kit::Grid<char>& grid, coord& start, const std::string& fileName);

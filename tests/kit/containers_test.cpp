@@ -1,0 +1,269 @@
+// The kit's containers: the character grid, the vector, the stack, the map and the set.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "common/coord.h"
+#include "kit/grid.h"
+#include "kit/map.h"
+#include "kit/stack.h"
+#include "kit/vector.h"
+#include "test_support.h"
+
+namespace {
+
+using CharGrid = kit::Grid<char>;
+
+// A grid of 3 rows and 4 columns whose every cell holds a different letter, 'a' upwards row by
+// row, written through the indexing.
+CharGrid lettered3x4() {
+  CharGrid grid;
+  grid.resize(3, 4);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c)
+      grid[r][c] = static_cast<char>('a' + r * 4 + c);
+  }
+  return grid;
+}
+
+std::vector<std::string> rowsOf(const CharGrid& grid) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < grid.rowCount(); ++r) {
+    std::string row;
+    for (int c = 0; c < grid.colCount(); ++c)
+      row += grid.get(r, c);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+const std::vector<std::string> LETTERED_ROWS = {"abcd", "efgh", "ijkl"};
+
+TEST(Grid, StartsEmpty) {
+  const CharGrid grid;
+  EXPECT_EQ(grid.rowCount(), 0);
+  EXPECT_EQ(grid.colCount(), 0);
+  EXPECT_FALSE(grid.inRange(0, 0));
+}
+
+TEST(Grid, ResizeGivesRowsThenColumnsOfZeroCharacters) {
+  CharGrid grid;
+  grid.resize(2, 3);
+  EXPECT_EQ(grid.rowCount(), 2);
+  EXPECT_EQ(grid.colCount(), 3);
+  EXPECT_EQ(rowsOf(grid), (std::vector<std::string>{std::string(3, '\0'), std::string(3, '\0')}));
+}
+
+TEST(Grid, ResizeDiscardsTheOldCells) {
+  CharGrid grid = lettered3x4();
+  grid.resize(2, 2);
+  EXPECT_EQ(rowsOf(grid), (std::vector<std::string>{std::string(2, '\0'), std::string(2, '\0')}));
+  grid.resize(0, 0);
+  EXPECT_EQ(grid.rowCount(), 0);
+  EXPECT_EQ(grid.colCount(), 0);
+  EXPECT_FALSE(grid.inRange(0, 0));
+}
+
+TEST(Grid, ResizeAllowsAnEmptyDimension) {
+  CharGrid grid;
+  grid.resize(0, 5);
+  EXPECT_EQ(grid.rowCount(), 0);
+  EXPECT_EQ(grid.colCount(), 5);
+  grid.resize(4, 0);
+  EXPECT_EQ(grid.rowCount(), 4);
+  EXPECT_EQ(grid.colCount(), 0);
+  EXPECT_FALSE(grid.inRange(0, 0));
+}
+
+TEST(Grid, RefusedResizeNamesRowsFirstAndChangesNothing) {
+  struct Case {
+    int rows;
+    int cols;
+    std::string message;
+  };
+  const Case cases[] = {
+      {-1, 0, "Attempt to resize grid to invalid size (-1, 0)"},
+      {0, -1, "Attempt to resize grid to invalid size (0, -1)"},
+      {-3, 5, "Attempt to resize grid to invalid size (-3, 5)"},
+      {5, -3, "Attempt to resize grid to invalid size (5, -3)"},
+      {-2, -7, "Attempt to resize grid to invalid size (-2, -7)"},
+      {INT_MIN, 1, "Attempt to resize grid to invalid size (-2147483648, 1)"},
+      // more cells than an int can count
+      {70000, 70000, "Attempt to resize grid to invalid size (70000, 70000)"},
+      {2, INT_MAX, "Attempt to resize grid to invalid size (2, 2147483647)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    CharGrid grid = lettered3x4();
+    expectError([&] { grid.resize(c.rows, c.cols); }, c.message);
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.colCount(), 4);
+    EXPECT_EQ(rowsOf(grid), LETTERED_ROWS);
+  }
+}
+
+TEST(Grid, InRangeComparesRowsWithRowCountAndColumnsWithColCount) {
+  struct Case {
+    int row;
+    int col;
+    bool inside;
+  };
+  const Case cases[] = {
+      {0, 0, true},        {2, 3, true},        {0, 3, true},        {2, 0, true},
+      {-1, 0, false},      {0, -1, false},      {3, 0, false},       {0, 4, false},
+      {3, 2, false},  // a row past the end, though 3 is a valid column
+      {2, 4, false},       {-1, -1, false},     {INT_MIN, 0, false}, {0, INT_MIN, false},
+      {INT_MAX, 0, false}, {0, INT_MAX, false},
+  };
+  const CharGrid grid = lettered3x4();
+  for (const Case& c : cases) {
+    EXPECT_EQ(grid.inRange(c.row, c.col), c.inside) << "(" << c.row << ", " << c.col << ")";
+  }
+}
+
+TEST(Grid, EveryCellIsItsOwn) {
+  // Each cell written through grid[r][c] is read back unchanged by get(r, c), so no two
+  // positions share storage.
+  EXPECT_EQ(rowsOf(lettered3x4()), LETTERED_ROWS);
+  const CharGrid grid = lettered3x4();
+  EXPECT_EQ(grid[1][2], 'g');
+  EXPECT_EQ(grid[2][3], 'l');
+}
+
+TEST(Grid, OutOfRangeAccessRaisesItsMessage) {
+  const std::pair<int, int> outside[] = {{-1, 0}, {0, -1}, {3, 0}, {0, 4}, {3, 3}, {INT_MIN, 0}};
+  CharGrid grid = lettered3x4();
+  const CharGrid& constGrid = grid;
+  for (const auto& cell : outside) {
+    const int row = cell.first;
+    const int col = cell.second;
+    SCOPED_TRACE(testing::Message() << "(" << row << ", " << col << ")");
+    expectError([&] { grid.get(row, col); }, "get: Grid indices out of bounds");
+    expectError([&] { grid[row][col] = 'x'; }, "Grid index values out of range");
+    expectError([&] { static_cast<void>(constGrid[row][col]); }, "Grid index values out of range");
+  }
+  EXPECT_EQ(rowsOf(grid), LETTERED_ROWS);
+}
+
+TEST(Grid, IndexingByARowAloneChecksNothing) {
+  CharGrid grid = lettered3x4();
+  EXPECT_NO_THROW({
+    auto row = grid[7];
+    static_cast<void>(row);
+  });
+  auto row = grid[-1];
+  expectError([&] { row[0] = 'x'; }, "Grid index values out of range");
+}
+
+TEST(Grid, ACopyIsIndependent) {
+  CharGrid original = lettered3x4();
+  const CharGrid copied(original);
+  CharGrid assigned;
+  assigned.resize(1, 1);
+  assigned = original;
+  original[0][0] = 'Z';
+  original.resize(1, 2);
+  EXPECT_EQ(copied.rowCount(), 3);
+  EXPECT_EQ(copied.colCount(), 4);
+  EXPECT_EQ(rowsOf(copied), LETTERED_ROWS);
+  EXPECT_EQ(assigned.rowCount(), 3);
+  EXPECT_EQ(assigned.colCount(), 4);
+  EXPECT_EQ(rowsOf(assigned), LETTERED_ROWS);
+  assigned[2][3] = 'Q';
+  EXPECT_EQ(copied.get(2, 3), 'l');
+}
+
+TEST(Grid, AssignmentToItselfChangesNothing) {
+  CharGrid grid = lettered3x4();
+  const CharGrid& same = grid;
+  grid = same;
+  EXPECT_EQ(grid.rowCount(), 3);
+  EXPECT_EQ(grid.colCount(), 4);
+  EXPECT_EQ(rowsOf(grid), LETTERED_ROWS);
+}
+
+TEST(Vector, KeepsOrderAndRemovesByIndex) {
+  kit::Vector<int> numbers;
+  EXPECT_TRUE(numbers.isEmpty());
+  for (int n : {10, 20, 30, 40})
+    numbers.add(n);
+  numbers.remove(1);
+  EXPECT_EQ(numbers.size(), 3);
+  EXPECT_EQ(std::vector<int>(numbers.begin(), numbers.end()), (std::vector<int>{10, 30, 40}));
+  numbers.remove(2);
+  numbers.remove(0);
+  EXPECT_EQ(std::vector<int>(numbers.begin(), numbers.end()), (std::vector<int>{30}));
+  numbers[0] = 31;
+  EXPECT_EQ(numbers[0], 31);
+}
+
+TEST(Vector, RemoveOutsideRaisesItsMessage) {
+  kit::Vector<int> numbers;
+  expectError([&] { numbers.remove(0); }, "remove: index out of range");
+  numbers.add(1);
+  numbers.add(2);
+  for (int index : {-1, 2, 3}) {
+    SCOPED_TRACE(index);
+    expectError([&] { numbers.remove(index); }, "remove: index out of range");
+  }
+  EXPECT_EQ(numbers.size(), 2);
+  expectError([&] { static_cast<void>(numbers[2]); }, "Vector index out of range");
+}
+
+TEST(Stack, PopsInReverseOrderOfPushing) {
+  kit::Stack<coord> path;
+  path.push({0, 1});
+  path.push({2, 3});
+  path.push({4, 5});
+  EXPECT_EQ(path.size(), 3);
+  EXPECT_EQ(path.peek(), (coord{4, 5}));
+  EXPECT_EQ(path.pop(), (coord{4, 5}));
+  EXPECT_EQ(path.pop(), (coord{2, 3}));
+  path.push({6, 7});
+  EXPECT_EQ(path.pop(), (coord{6, 7}));
+  EXPECT_EQ(path.pop(), (coord{0, 1}));
+  EXPECT_TRUE(path.isEmpty());
+}
+
+TEST(Stack, PopOrPeekOnEmptyRaisesItsMessage) {
+  kit::Stack<coord> path;
+  expectError([&] { path.pop(); }, "pop: Attempting to pop an empty stack");
+  expectError([&] { path.peek(); }, "peek: Attempting to peek at an empty stack");
+  path.push({1, 1});
+  path.pop();
+  expectError([&] { path.pop(); }, "pop: Attempting to pop an empty stack");
+}
+
+TEST(Map, IndexingFindsOrCreatesAndContainsKeyNeverAdds) {
+  kit::Map<coord, kit::Set<int>> memo;
+  EXPECT_FALSE(memo.containsKey({1, 2}));
+  EXPECT_TRUE(memo.isEmpty());
+  memo[{1, 2}].add(5);  // created empty, then filled
+  EXPECT_TRUE(memo.containsKey({1, 2}));
+  EXPECT_FALSE(memo.containsKey({2, 1}));  // row and column are not interchangeable
+  EXPECT_EQ(memo.size(), 1);
+  memo[{1, 2}].add(6);  // found, not created again
+  EXPECT_EQ(memo.size(), 1);
+  EXPECT_EQ(memo.at({1, 2}).size(), 2);
+  EXPECT_TRUE(memo.at({1, 2}).contains(5));
+  EXPECT_TRUE((memo[{2, 1}].isEmpty()));
+  EXPECT_EQ(memo.size(), 2);
+}
+
+TEST(Set, AddsEachValueOnce) {
+  kit::Set<int> seen;
+  EXPECT_TRUE(seen.isEmpty());
+  EXPECT_FALSE(seen.contains(3));
+  EXPECT_TRUE(seen.isEmpty());
+  seen.add(3);
+  seen.add(-3);
+  seen.add(3);
+  EXPECT_EQ(seen.size(), 2);
+  EXPECT_TRUE(seen.contains(3));
+  EXPECT_TRUE(seen.contains(-3));
+  EXPECT_FALSE(seen.contains(0));
+}
+
+}  // namespace

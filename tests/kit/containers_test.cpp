@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "common/coord.h"
 #include "kit/grid.h"
 #include "kit/map.h"
 #include "kit/stack.h"
@@ -15,6 +14,13 @@
 namespace {
 
 using CharGrid = kit::Grid<char>;
+
+// A position, ordered by row and then column, as the program's own cells are.
+struct Cell {
+  int row;
+  int col;
+  auto operator<=>(const Cell&) const = default;
+};
 
 // A grid of 3 rows and 4 columns whose every cell holds a different letter, 'a' upwards row by
 // row, written through the indexing.
@@ -213,22 +219,22 @@ TEST(Vector, RemoveOutsideRaisesItsMessage) {
 }
 
 TEST(Stack, PopsInReverseOrderOfPushing) {
-  kit::Stack<coord> path;
+  kit::Stack<Cell> path;
   path.push({0, 1});
   path.push({2, 3});
   path.push({4, 5});
   EXPECT_EQ(path.size(), 3);
-  EXPECT_EQ(path.peek(), (coord{4, 5}));
-  EXPECT_EQ(path.pop(), (coord{4, 5}));
-  EXPECT_EQ(path.pop(), (coord{2, 3}));
+  EXPECT_EQ(path.peek(), (Cell{4, 5}));
+  EXPECT_EQ(path.pop(), (Cell{4, 5}));
+  EXPECT_EQ(path.pop(), (Cell{2, 3}));
   path.push({6, 7});
-  EXPECT_EQ(path.pop(), (coord{6, 7}));
-  EXPECT_EQ(path.pop(), (coord{0, 1}));
+  EXPECT_EQ(path.pop(), (Cell{6, 7}));
+  EXPECT_EQ(path.pop(), (Cell{0, 1}));
   EXPECT_TRUE(path.isEmpty());
 }
 
 TEST(Stack, PopOrPeekOnEmptyRaisesItsMessage) {
-  kit::Stack<coord> path;
+  kit::Stack<Cell> path;
   expectError([&] { path.pop(); }, "pop: Attempting to pop an empty stack");
   expectError([&] { path.peek(); }, "peek: Attempting to peek at an empty stack");
   path.push({1, 1});
@@ -237,7 +243,7 @@ TEST(Stack, PopOrPeekOnEmptyRaisesItsMessage) {
 }
 
 TEST(Map, IndexingFindsOrCreatesAndContainsKeyNeverAdds) {
-  kit::Map<coord, kit::Set<int>> memo;
+  kit::Map<Cell, kit::Set<int>> memo;
   EXPECT_FALSE(memo.containsKey({1, 2}));
   EXPECT_TRUE(memo.isEmpty());
   memo[{1, 2}].add(5);  // created empty, then filled

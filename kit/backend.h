@@ -17,12 +17,12 @@ using Clock = std::chrono::steady_clock;
 
 struct WindowEvent {
   enum Kind {
-    TIMED_OUT,       // the deadline passed with no event
-    MOUSE_PRESSED,   // a mouse button went down inside the window
-    MOUSE_RELEASED,  // a mouse button came up inside the window
-    EXPOSED,         // part of the window needs showing again
-    CLOSE_REQUESTED, // the user asked to close the window
-    OTHER,           // anything else (motion, keys, focus): ignored
+    TIMED_OUT,        // the deadline passed with no event
+    MOUSE_PRESSED,    // a mouse button went down inside the window
+    MOUSE_RELEASED,   // a mouse button came up inside the window
+    EXPOSED,          // part of the window needs showing again
+    CLOSE_REQUESTED,  // the user asked to close the window
+    OTHER,            // anything else (motion, keys, focus): ignored
   };
   Kind kind = TIMED_OUT;
   int x = 0;
@@ -42,22 +42,32 @@ class PlatformWindow {
   virtual WindowEvent nextEvent(std::optional<Clock::time_point> deadline) = 0;
 };
 
+// The coverage of a piece of text and where it sits: the mask's top-left pixel lies left
+// pixels right of the text's origin and top pixels below its baseline. Usually left is 0 and
+// top is -ascent(); a glyph reaching further (an overhanging stroke, an accent above a
+// capital at some sizes) moves them out so that nothing is cut off.
+struct RenderedText {
+  CoverageMask mask;
+  int left = 0;
+  int top = 0;
+};
+
 // One font at one size: whole-pixel metrics and coverage masks of Latin-1 text.
 class FontFace {
  public:
   virtual ~FontFace() = default;
-  virtual int ascent() const = 0;                        // pixels above the baseline
+  virtual int ascent() const = 0;                            // pixels above the baseline
   virtual int textWidth(std::string_view latin1) const = 0;  // sum of the advances
-  // The mask's top row lies ascent() pixels above the baseline and its left column at the
-  // text's origin. Characters with no visible glyph (controls, blanks) leave no coverage.
-  virtual CoverageMask render(std::string_view latin1) const = 0;
+  // Characters with no visible glyph (controls, blanks) leave no coverage; control
+  // characters also measure 0.
+  virtual RenderedText render(std::string_view latin1) const = 0;
 };
 
 struct FontRequest {
   std::string family;  // e.g. "Courier"
   bool bold = false;
   bool italic = false;
-  int pixelSize = 0;   // > 0
+  int pixelSize = 0;  // > 0
 };
 
 class Platform {

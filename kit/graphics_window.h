@@ -49,7 +49,10 @@ class GraphicsWindow {
   const Image& image() const { return image_; }
 
  private:
-  const FontFace& currentFont() const;
+  // The face for text; nullptr when the font's size selects none (a size of 0 or less).
+  // Until the first setFont it is "Courier-Plain-12", opened on first use.
+  const FontFace* currentFont() const;
+  const FontFace* faceFor(const std::string& font) const;
   void present();
   void handle(const WindowEvent& event);
 
@@ -57,8 +60,10 @@ class GraphicsWindow {
   Rgb color_;
   double pauseScale_;
   std::unique_ptr<PlatformWindow> window_;
-  std::map<std::string, std::unique_ptr<FontFace>> fonts_;  // by font description
-  const FontFace* font_ = nullptr;
+  // By font description; the default face is opened lazily, hence mutable.
+  mutable std::map<std::string, std::unique_ptr<FontFace>> fonts_;
+  mutable const FontFace* font_ = nullptr;
+  mutable bool fontChosen_ = false;
 };
 
 // The factor QUILLO_PAUSE_SCALE sets for every pause: 1 when unset; raises ErrorException

@@ -16,10 +16,14 @@ struct HeadlessLog {
   int windowsOpened = 0;
   int windowsClosed = 0;
   int presents = 0;
-  std::vector<double> pauses;          // the length of each timed wait, in milliseconds
-  std::deque<WindowEvent> script;      // events handed out in order
-  std::vector<std::string> errorBoxes; // "caption|text" of each error box shown
-  std::unique_ptr<Image> lastShown;    // a copy of the image last presented
+  // The length of each timed wait that ran out, in milliseconds from the call to the
+  // deadline, rounded. A wait that hands out a scripted event instead records nothing.
+  std::vector<double> pauses;
+  // Events handed out in order, as if they arrived while the program waits: timed waits
+  // return them before timing out, and discarding pending input leaves them alone.
+  std::deque<WindowEvent> script;
+  std::vector<std::string> errorBoxes;  // "caption|text" of each error box shown
+  std::unique_ptr<Image> lastShown;     // a copy of the image last presented
 };
 
 // Installs a headless platform and returns its log, which lives until the next install.

@@ -30,6 +30,10 @@ struct PixelRect {
 
 std::ostream& operator<<(std::ostream& out, const PixelRect& rect);
 
+// The pixel boundary nearest to a position in window units: floor(v + 0.5). Values far
+// outside any image are held to +-1e9 (and NaN goes to 0), so later arithmetic cannot overflow.
+int nearestPixel(double v);
+
 // The pixels covered by a rectangle given in window units: each edge goes to the nearest
 // pixel boundary, so (x, y, w, h) covers columns round(x) .. round(x + w) - 1.
 // A zero or negative width or height covers nothing.

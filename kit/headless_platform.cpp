@@ -1,0 +1,76 @@
+// The headless platform: windows that record into a log and answer from a script.
+#include "kit/headless_platform.h"
+
+#include <cmath>
+#include <utility>
+
+#include "kit/error.h"
+
+namespace kit {
+namespace {
+
+class HeadlessWindow : public PlatformWindow {
+ public:
+  explicit HeadlessWindow(std::shared_ptr<HeadlessLog> log) : log_(std::move(log)) {
+    log_->windowsOpened++;
+  }
+  ~HeadlessWindow() override { log_->windowsClosed++; }
+
+  void present(const Image& image) override {
+    log_->presents++;
+    log_->lastShown = std::make_unique<Image>(image);
+  }
+
+  // The script stands for events still to come, so there is nothing pending to drop.
+  void discardPendingInput() override {}
+
+  WindowEvent nextEvent(std::optional<Clock::time_point> deadline) override {
+    if (!log_->script.empty()) {
+      const WindowEvent event = log_->script.front();
+      log_->script.pop_front();
+      return event;
+    }
+    if (!deadline)
+      raiseError("headless window: waiting for an event that will never come");
+    const std::chrono::duration<double, std::milli> length = *deadline - Clock::now();
+    log_->pauses.push_back(std::round(length.count()));
+    return {WindowEvent::TIMED_OUT};
+  }
+
+ private:
+  // Shared, so that a window outliving its platform still has a log to write to.
+  std::shared_ptr<HeadlessLog> log_;
+};
+
+class HeadlessPlatform : public Platform {
+ public:
+  HeadlessPlatform() : log_(std::make_shared<HeadlessLog>()) {}
+
+  HeadlessLog& log() { return *log_; }
+
+  std::unique_ptr<PlatformWindow> openWindow(int, int, const std::string&) override {
+    return std::make_unique<HeadlessWindow>(log_);
+  }
+
+  std::unique_ptr<FontFace> openFont(const FontRequest& request) override {
+    return openSystemFont(request);
+  }
+
+  void showErrorBox(const std::string& caption, const std::string& text) override {
+    log_->errorBoxes.push_back(caption + "|" + text);
+  }
+
+ private:
+  std::shared_ptr<HeadlessLog> log_;
+};
+
+}  // namespace
+
+HeadlessLog& installHeadlessPlatform() {
+  auto headless = std::make_unique<HeadlessPlatform>();
+  HeadlessLog& log = headless->log();
+  installPlatform(std::move(headless));
+  return log;
+}
+
+}  // namespace kit

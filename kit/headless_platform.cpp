@@ -17,6 +17,9 @@ class HeadlessWindow : public PlatformWindow {
   ~HeadlessWindow() override { log_->windowsClosed++; }
 
   void present(const Image& image) override {
+    // A pause takes its deadline just before presenting, so the time from here to the
+    // deadline is the pause's length, however long the copy below takes.
+    presentedAt_ = Clock::now();
     log_->presents++;
     log_->lastShown = std::make_unique<Image>(image);
   }
@@ -32,12 +35,13 @@ class HeadlessWindow : public PlatformWindow {
     }
     if (!deadline)
       raiseError("headless window: waiting for an event that will never come");
-    const std::chrono::duration<double, std::milli> length = *deadline - Clock::now();
+    const std::chrono::duration<double, std::milli> length = *deadline - presentedAt_;
     log_->pauses.push_back(std::round(length.count()));
     return {WindowEvent::TIMED_OUT};
   }
 
  private:
+  Clock::time_point presentedAt_ = Clock::now();
   // Shared, so that a window outliving its platform still has a log to write to.
   std::shared_ptr<HeadlessLog> log_;
 };

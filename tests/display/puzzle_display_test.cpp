@@ -52,8 +52,9 @@ const kit::Rgb GRAY{153, 153, 153};
 
 class PuzzleDisplayTest : public ::testing::Test {
  protected:
-  void SetUp() override { log = &kit::installHeadlessPlatform(); }
-  void TearDown() override { kit::installPlatform(nullptr); }
+  // Installed before any member window of a derived fixture is opened.
+  PuzzleDisplayTest() : log(&kit::installHeadlessPlatform()) {}
+  ~PuzzleDisplayTest() override { kit::installPlatform(nullptr); }
 
   // The colour of a cell's inner box, read at a corner that the character never reaches.
   kit::Rgb innerColor(const PuzzleDisplay& display, const Layout& layout, coord cell) const {
@@ -61,7 +62,7 @@ class PuzzleDisplayTest : public ::testing::Test {
                                  nearest(layout.top(cell.row) + 8) + 1);
   }
 
-  kit::HeadlessLog* log = nullptr;
+  kit::HeadlessLog* log;
 };
 
 TEST_F(PuzzleDisplayTest, LaysOutBoardsOfEverySize) {
@@ -105,15 +106,19 @@ TEST_F(PuzzleDisplayTest, LaysOutBoardsOfEverySize) {
       EXPECT_EQ(image.pixel(left, midY), GRAY) << cell;
       EXPECT_EQ(image.pixel(right, midY), GRAY) << cell;
       EXPECT_EQ(image.pixel(left + 1, midY), WHITE) << cell;
-      if (left > 0)
+      if (left > 0) {
         EXPECT_EQ(image.pixel(left - 1, midY), WHITE) << cell;
-      if (right < 503)
+      }
+      if (right < 503) {
         EXPECT_EQ(image.pixel(right + 1, midY), WHITE) << cell;
+      }
       const int midX = (left + right) / 2;
-      if (top >= 0)
+      if (top >= 0) {
         EXPECT_EQ(image.pixel(midX, top), GRAY) << cell;
-      if (bottom <= 503)
+      }
+      if (bottom <= 503) {
         EXPECT_EQ(image.pixel(midX, bottom), GRAY) << cell;
+      }
     }
   }
 }
@@ -187,7 +192,7 @@ TEST_F(PuzzleDisplayTest, DrawCellWithWhiteRestoresTheDrawnLook) {
   PuzzleDisplay display;
   display.drawBoard(grid);
   const kit::Image plain = display.image();
-  for (const std::string colour : {PATH_COLOR, PATH_HEAD_COLOR, DEAD_END_COLOR}) {
+  for (const std::string& colour : {PATH_COLOR, PATH_HEAD_COLOR, DEAD_END_COLOR}) {
     display.drawCell({1, 0}, colour);
     display.drawCell({0, 3}, colour);
   }
@@ -255,10 +260,7 @@ class FeedbackTest : public PuzzleDisplayTest {
   const Layout layout = layoutFor(5, 3);
   PuzzleDisplay display;
 
-  void SetUp() override {
-    PuzzleDisplayTest::SetUp();
-    display.drawBoard(grid);
-  }
+  void SetUp() override { display.drawBoard(grid); }
 
   // Every cell's inner colour, checked against the cells named; all others must be white.
   void expectColours(const std::vector<std::pair<coord, kit::Rgb>>& expected) {

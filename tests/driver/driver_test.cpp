@@ -53,6 +53,7 @@ class DriverRun : public ::testing::Test {
 
   void run(const std::string& puzzle, std::vector<kit::WindowEvent> script = {PRESS, RELEASE}) {
     std::ofstream(folder / "quillo-puzzle.txt", std::ios::binary) << puzzle;
+    log = &kit::installHeadlessPlatform();  // a fresh log for every run
     log->script.assign(script.begin(), script.end());
     std::ostringstream capturedOut, capturedErr;
     std::istringstream in;
@@ -99,7 +100,7 @@ TEST_F(DriverRun, NoSolutionIsReportedWithoutPlayback) {
 }
 
 TEST_F(DriverRun, AStartCellThatCannotBeginTheTextFailsWithoutDrawing) {
-  for (const std::string& puzzle : {"3 2\n5 0\n I \nIXV\n", "3 2\n1 1\n I \nIXV\n"}) {
+  for (const char* puzzle : {"3 2\n5 0\n I \nIXV\n", "3 2\n1 1\n I \nIXV\n"}) {
     SCOPED_TRACE(puzzle);
     run(puzzle);
     EXPECT_EQ(out, GREETING + PROMPT + "\nNo solution could be found.\n");

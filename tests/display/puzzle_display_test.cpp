@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/puzzle_file.h"
 #include "kit/color.h"
 #include "kit/error.h"
 #include "kit/headless_platform.h"
+#include "kit/stack.h"
+#include "search/path_search.h"
 
 namespace {
 
@@ -396,6 +399,54 @@ TEST_F(FeedbackTest, ALetterUsedTwiceInOneNumeralIsClearedTwiceWithTheSamePictur
   display.showSolutionStep(blankAbove);
   expectColours({});
   EXPECT_TRUE(display.numeralTrail().isEmpty());
+}
+
+// Whole searches and playbacks on the board, as the program runs them.
+class WholeRunTest : public PuzzleDisplayTest {
+ protected:
+  PuzzleDisplay display;
+
+  void playBack(const kit::Grid<char>& grid, kit::Stack<coord>& path) {
+    display.drawBoard(grid);
+    while (!path.isEmpty())
+      display.showSolutionStep(path.pop());
+  }
+};
+
+TEST_F(WholeRunTest, AHandWorkedFailedSearchShowsEveryEntryAndDeadEnd) {
+  // Blank then I, one row: the walk spells blank, I, blank, I by stepping back and forth,
+  // then needs a second I next to the I and finds none. Worked by hand: four entries,
+  // (0,0) at 0, (0,1) at 1, (0,0) at 2, (0,1) at 3, all four failing in reverse order.
+  const kit::Grid<char> grid = gridOf({" I"});
+  display.drawBoard(grid);
+  const kit::Image plain = display.image();
+  kit::Stack<coord> path;
+  EXPECT_FALSE(solvePuzzle(display, grid, NUMERAL_SEQUENCE, coord{0, 0}, path));
+  // One 20 ms pause per entry, two more per dead end.
+  EXPECT_EQ(log->pauses, std::vector<double>(4 + 2 * 4, 20));
+  EXPECT_TRUE(display.walk().isEmpty());
+  EXPECT_TRUE(std::equal(plain.data(), plain.data() + 504 * 504, display.image().data()));
+}
+
+TEST_F(WholeRunTest, ASolvedPuzzleEndsItsPlaybackOnAPlainBoard) {
+  kit::Grid<char> grid;
+  coord start;
+  readPuzzleFile(grid, start, QUILLO_SOURCE_DIR "/puzzles/small.txt");
+  display.drawBoard(grid);
+  kit::Stack<coord> path;
+  ASSERT_TRUE(solvePuzzle(display, grid, NUMERAL_SEQUENCE, start, path));
+  // The search's tests count 55 dead ends here: the 183 cells of the walk are entered once
+  // each and every dead end costs an entry and two more pauses.
+  EXPECT_EQ(log->pauses.size(), 183u + 3u * 55u);
+  EXPECT_EQ(display.walk().size(), 183);
+
+  display.drawBoard(grid);
+  const kit::Image plain = display.image();
+  log->pauses.clear();
+  playBack(grid, path);
+  EXPECT_EQ(log->pauses, std::vector<double>(183, 100));
+  EXPECT_TRUE(display.numeralTrail().isEmpty());
+  EXPECT_TRUE(std::equal(plain.data(), plain.data() + 504 * 504, display.image().data()));
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ inline std::ostream& operator<<(std::ostream& out, const coord& cell) {
   return out << "(" << cell.row << ", " << cell.col << ")";
 }
 
-enum Direction { NORTH, EAST, SOUTH, WEST };
+// The fixed underlying type makes every int a valid Direction, so the value one past WEST that
+// ends a loop over the directions is well defined.
+enum Direction : int { NORTH, EAST, SOUTH, WEST };
 
 // Steps to the next direction. Stepping on from WEST leaves a value past WEST rather than
 // wrapping to NORTH, so a loop over the directions ends there.

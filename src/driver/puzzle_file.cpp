@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <ios>
+#include <istream>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -58,42 +60,39 @@ std::string quoted(const std::string& token, bool cut) {
   return text;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// The bytes left in the stream from where it stands, when it can tell (a file or a string can,
+// a pipe cannot). The stream is left where it was.
+std::optional<std::uintmax_t> bytesLeft(std::istream& in, const std::string& name) {
+  std::streambuf* const buffer = in.rdbuf();
+  if (buffer == nullptr)
+    return std::nullopt;
+  const std::streampos failed(std::streamoff(-1));
+  const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+  if (here == failed)
+    return std::nullopt;
+  const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+  if (buffer->pubseekpos(here, std::ios::in) == failed)
+    kit::raiseError(name + ": cannot return to the start of the puzzle after measuring its size");
+  if (end == failed || end < here)
+    return std::nullopt;
+  return static_cast<std::uintmax_t>(end - here);
+}
 
-// The puzzle file as a stream of bytes, read in binary so that every platform sees the same
+// The puzzle as a stream of bytes, taken as they are so that every platform sees the same
 // bytes; line ends are interpreted here. Keeps only a fixed-size buffer, however long the lines
 // are, and counts lines for the messages.
 class PuzzleSource {
  public:
-  explicit PuzzleSource(const std::string& fileName) : fileName_(fileName), buffer_(1 << 16) {
-    std::error_code ignored;
-    const std::filesystem::path path(fileName);
-    if (std::filesystem::is_directory(path, ignored)) {
-      kit::raiseError("Cannot open the puzzle file \"" + fileName + "\": it is a directory");
-    }
-    errno = 0;
-    file_.reset(std::fopen(fileName.c_str(), "rb"));
-    if (!file_) {
-      const int reason = errno;
-      kit::raiseError("Cannot open the puzzle file \"" + fileName +
-                      "\": " + (reason != 0 ? std::strerror(reason) : "reason unknown"));
-    }
-    if (std::filesystem::is_regular_file(path, ignored)) {
-      const auto size = std::filesystem::file_size(path, ignored);
-      if (!ignored)
-        fileSize_ = size;
-    }
-  }
+  PuzzleSource(std::istream& in, const std::string& name)
+      : in_(in), name_(name), buffer_(1 << 16), size_(bytesLeft(in, name)) {}
 
   std::int64_t line() const { return line_; }
 
   // Bytes not yet read, when the file's size is known.
   std::optional<std::uintmax_t> remainingBytes() const {
-    if (!fileSize_)
+    if (!size_)
       return std::nullopt;
-    return *fileSize_ > consumed_ ? *fileSize_ - consumed_ : 0;
+    return *size_ > consumed_ ? *size_ - consumed_ : 0;
   }
 
   // The next byte (0 to 255) without taking it, or EOF at the end of the file.
@@ -178,11 +177,11 @@ class PuzzleSource {
   }
 
   [[noreturn]] void fail(std::int64_t line, const std::string& problem) const {
-    kit::raiseError(fileName_ + ", line " + std::to_string(line) + ": " + problem);
+    kit::raiseError(name_ + ", line " + std::to_string(line) + ": " + problem);
   }
 
   [[noreturn]] void fail(const std::string& problem) const {
-    kit::raiseError(fileName_ + ": " + problem);
+    kit::raiseError(name_ + ": " + problem);
   }
 
  private:
@@ -191,15 +190,16 @@ class PuzzleSource {
     if (next_ < end_)
       return true;
     next_ = 0;
-    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
-    if (end_ > 0)
-      return true;
-    if (std::ferror(file_.get())) {
+    errno = 0;
+    in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    end_ = static_cast<std::size_t>(in_.gcount());
+    if (in_.bad()) {
+      // A file stream leaves the system's reason in errno.
       const int reason = errno;
       fail(std::string("error while reading the file: ") +
            (reason != 0 ? std::strerror(reason) : "reason unknown"));
     }
-    return false;
+    return end_ > 0;
   }
 
   // Appends the rest of a non-number token (up to white space) to token, keeping at most
@@ -214,20 +214,36 @@ class PuzzleSource {
     return false;
   }
 
-  std::string fileName_;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  std::istream& in_;
+  std::string name_;
   std::vector<char> buffer_;
-  std::size_t next_ = 0;  // the next unread byte in buffer_
-  std::size_t end_ = 0;   // one past the last valid byte in buffer_
+  std::size_t next_ = 0;                // the next unread byte in buffer_
+  std::size_t end_ = 0;                 // one past the last valid byte in buffer_
+  std::optional<std::uintmax_t> size_;  // the bytes the stream held at the start, if known
   std::uintmax_t consumed_ = 0;
-  std::optional<std::uintmax_t> fileSize_;
   std::int64_t line_ = 1;
 };
 
 }  // namespace
 
 void readPuzzleFile(kit::Grid<char>& grid, coord& start, const std::string& fileName) {
-  PuzzleSource source(fileName);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(fileName, ignored)) {
+    // Opening a directory for reading may succeed; reading it then fails less clearly.
+    kit::raiseError("Cannot open the puzzle file \"" + fileName + "\": it is a directory");
+  }
+  errno = 0;
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) {
+    const int reason = errno;
+    kit::raiseError("Cannot open the puzzle file \"" + fileName +
+                    "\": " + (reason != 0 ? std::strerror(reason) : "reason unknown"));
+  }
+  readPuzzle(in, grid, start, fileName);
+}
+
+void readPuzzle(std::istream& in, kit::Grid<char>& grid, coord& start, const std::string& name) {
+  PuzzleSource source(in, name);
 
   const std::int32_t cols = source.readInteger("the column count");
   const std::int32_t rows = source.readInteger("the row count");
@@ -292,7 +308,7 @@ void readPuzzleFile(kit::Grid<char>& grid, coord& start, const std::string& file
     source.skipRestOfLine();
   }
   if (!fileCanHoldGrid) {
-    // Only reachable when the file grew after its size was taken.
+    // Only reachable when the stream grew after its size was taken.
     source.fail("the file changed while it was being read");
   }
 }

@@ -8,6 +8,7 @@
 // included; longer lines are cut and lines after the last row are ignored.
 #pragma once
 
+#include <istream>
 #include <string>
 
 #include "common/coord.h"
@@ -18,3 +19,7 @@
 // names the file (and the line, where there is one to name). A start cell outside the grid is
 // not checked here, and a grid with no rows or no columns needs no row lines.
 void readPuzzleFile(kit::Grid<char>& grid, coord& start, const std::string& fileName);
+
+// The same reading from a stream, starting where the stream stands; name stands for the
+// stream in messages. A stream that cannot tell its size (a pipe) is read all the same.
+void readPuzzle(std::istream& in, kit::Grid<char>& grid, coord& start, const std::string& name);

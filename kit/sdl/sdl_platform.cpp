@@ -6,9 +6,13 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,8 +36,11 @@ bool displayAvailable() {
 
 [[noreturn]] void raiseOpenError() {
   std::string message = std::string("Cannot open the graphics window: ") + SDL_GetError();
+  const char* x11 = std::getenv("DISPLAY");
   if (!displayAvailable())
     message += " (no display is available; is DISPLAY set?)";
+  else if (x11 != nullptr && *x11 != '\0')
+    message += std::string(" (the display \"") + x11 + "\" could not be reached)";
   raiseError(message);
 }
 
@@ -45,9 +52,30 @@ class SdlWindow : public PlatformWindow {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Ctrl+C and SIGTERM keep ending the process instead of turning into a close request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a display SDL would fall back to an invisible off-screen window and the
+    // program would wait for a click that can never come. A driver named explicitly in
+    // SDL_VIDEODRIVER (the tests' dummy one, say) is the user's choice and is honoured.
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const bool driverRequested = requested != nullptr && *requested != '\0';
+    if (!driverRequested && !displayAvailable()) {
+      raiseError(
+          "Cannot open the graphics window: no display is available (DISPLAY is not set)");
+    }
+#ifndef _WIN32
+    // With only an X display to go to, trying Wayland first just prints its complaints.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!driverRequested && (wayland == nullptr || *wayland == '\0'))
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+#endif
     // SDL counts these, so the video subsystem ends with the last window.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       raiseOpenError();
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!driverRequested && (driver == "offscreen" || driver == "dummy")) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      raiseError("Cannot open the graphics window: no display could be reached (DISPLAY is \"" +
+                 std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "\")");
+    }
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {
@@ -68,12 +96,35 @@ class SdlWindow : public PlatformWindow {
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   void present(const Image& image) override {
+    // Only the part of the image that differs from what the window already shows is sent: a
+    // search step changes one or two cells, and pushing the whole image through shared
+    // memory to the X server costs several times as much as drawing the step.
     // The window surface is fetched each time: SDL hands back the same one unless it has
     // been invalidated (for instance by a size change), and then a fresh one.
-    if (copyToSurface(image) && SDL_UpdateWindowSurface(window_) == 0)
+    for (int attempt = 0; attempt < 2; attempt++) {
+      SDL_Surface* surface = SDL_GetWindowSurface(window_);
+      if (surface == nullptr)
+        continue;
+      if (surface != shownSurface_ || image.width() != shownWidth_ ||
+          image.height() != shownHeight_) {
+        screenStale_ = true;
+      }
+      SDL_Rect area =
+          screenStale_ ? SDL_Rect{0, 0, image.width(), image.height()} : changedArea(image);
+      area.w = std::min(area.x + area.w, surface->w) - area.x;
+      area.h = std::min(area.y + area.h, surface->h) - area.y;
+      if (area.w <= 0 || area.h <= 0)
+        return;  // the window shows the image already
+      if (!copyToSurface(image, surface, area) ||
+          SDL_UpdateWindowSurfaceRects(window_, &area, 1) != 0) {
+        screenStale_ = true;
+        continue;
+      }
+      rememberShown(image, area);
+      shownSurface_ = surface;
+      screenStale_ = false;
       return;
-    if (copyToSurface(image) && SDL_UpdateWindowSurface(window_) == 0)
-      return;
+    }
     raiseError(std::string("Cannot show the graphics window: ") + SDL_GetError());
   }
 
@@ -112,22 +163,75 @@ class SdlWindow : public PlatformWindow {
   }
 
  private:
-  // Copies the image into the window surface; false when there is no usable surface.
-  bool copyToSurface(const Image& image) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr)
-      return false;
-    const int width = std::min(image.width(), surface->w);
-    const int height = std::min(image.height(), surface->h);
+  // The smallest rectangle holding every pixel in which image differs from the copy of what
+  // the window shows; empty when they are the same.
+  SDL_Rect changedArea(const Image& image) const {
+    const int width = image.width();
+    const int height = image.height();
+    const auto row = [width](const std::uint32_t* pixels, int y) {
+      return pixels + static_cast<std::ptrdiff_t>(y) * width;
+    };
+    const std::uint32_t* now = image.data();
+    const std::uint32_t* was = shown_.data();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+    int top = 0;
+    while (top < height && std::memcmp(row(now, top), row(was, top), rowBytes) == 0)
+      top++;
+    if (top == height)
+      return SDL_Rect{0, 0, 0, 0};
+    int bottom = height;
+    while (std::memcmp(row(now, bottom - 1), row(was, bottom - 1), rowBytes) == 0)
+      bottom--;
+    int left = width;
+    int right = 0;
+    for (int y = top; y < bottom; y++) {
+      const std::uint32_t* a = row(now, y);
+      const std::uint32_t* b = row(was, y);
+      for (int x = 0; x < left; x++) {
+        if (a[x] != b[x]) {
+          left = x;
+          break;
+        }
+      }
+      for (int x = width - 1; x >= right; x--) {
+        if (a[x] != b[x]) {
+          right = x + 1;
+          break;
+        }
+      }
+    }
+    return SDL_Rect{left, top, right - left, bottom - top};
+  }
+
+  // Records that the window now shows image within area.
+  void rememberShown(const Image& image, const SDL_Rect& area) {
+    if (image.width() != shownWidth_ || image.height() != shownHeight_) {
+      shownWidth_ = image.width();
+      shownHeight_ = image.height();
+      shown_.assign(image.data(),
+                    image.data() + static_cast<std::ptrdiff_t>(shownWidth_) * shownHeight_);
+      return;
+    }
+    for (int y = area.y; y < area.y + area.h; y++) {
+      const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(y) * shownWidth_ + area.x;
+      std::memcpy(shown_.data() + start, image.data() + start,
+                  static_cast<std::size_t>(area.w) * sizeof(std::uint32_t));
+    }
+  }
+
+  // Copies area of the image into the window surface (area lies inside both); false when
+  // that fails.
+  static bool copyToSurface(const Image& image, SDL_Surface* surface, const SDL_Rect& area) {
     if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
       // The image's own layout: rows are copied as they are.
       if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return false;
-      for (int y = 0; y < height; y++) {
-        std::memcpy(
-            static_cast<char*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch,
-            image.data() + static_cast<std::ptrdiff_t>(y) * image.width(),
-            static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+      for (int y = area.y; y < area.y + area.h; y++) {
+        std::memcpy(static_cast<char*>(surface->pixels) +
+                        static_cast<std::ptrdiff_t>(y) * surface->pitch +
+                        static_cast<std::ptrdiff_t>(area.x) * sizeof(std::uint32_t),
+                    image.data() + static_cast<std::ptrdiff_t>(y) * image.width() + area.x,
+                    static_cast<std::size_t>(area.w) * sizeof(std::uint32_t));
       }
       if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
@@ -140,12 +244,14 @@ class SdlWindow : public PlatformWindow {
     if (source == nullptr)
       return false;
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-    const bool copied = SDL_BlitSurface(source, nullptr, surface, nullptr) == 0;
+    SDL_Rect from = area;
+    SDL_Rect to = area;
+    const bool copied = SDL_BlitSurface(source, &from, surface, &to) == 0;
     SDL_FreeSurface(source);
     return copied;
   }
 
-  WindowEvent translate(const SDL_Event& event) const {
+  WindowEvent translate(const SDL_Event& event) {
     switch (event.type) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -162,6 +268,8 @@ class SdlWindow : public PlatformWindow {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
+            // What the window showed is gone: the next present sends the whole image.
+            screenStale_ = true;
             return {WindowEvent::EXPOSED};
           case SDL_WINDOWEVENT_CLOSE:
             return {WindowEvent::CLOSE_REQUESTED};
@@ -179,6 +287,13 @@ class SdlWindow : public PlatformWindow {
 
   SDL_Window* window_ = nullptr;
   Uint32 id_ = 0;
+  // A copy of what the window shows, so that a present can send only what has changed.
+  // Stale until the first present, and again after an exposure or a failed present.
+  std::vector<std::uint32_t> shown_;
+  int shownWidth_ = 0;
+  int shownHeight_ = 0;
+  const SDL_Surface* shownSurface_ = nullptr;
+  bool screenStale_ = true;
 };
 
 // ---- Fonts ----
@@ -274,11 +389,24 @@ class TtfFace : public FontFace {
     return width;
   }
 
+  // The board draws one character at a time, the same few characters over and over (a
+  // search step repaints the whole walk), and rendering one through SDL_ttf costs several
+  // times as much as blending it, so the picture of each single character is kept once made.
+  RenderedText render(std::string_view latin1) const override {
+    if (latin1.size() != 1)
+      return renderText(latin1);
+    std::optional<RenderedText>& cached = singleCharacters_[static_cast<unsigned char>(latin1[0])];
+    if (!cached)
+      cached = renderText(latin1);
+    return *cached;
+  }
+
+ private:
   // Each character is rendered on its own and placed at the sum of the advances before it,
   // so the picture agrees exactly with textWidth. A rendered glyph's surface has its top at
   // the higher of the ascent and the glyph's own top, and its left edge at the glyph's left
   // bearing when that is negative; the glyph metrics give both.
-  RenderedText render(std::string_view latin1) const override {
+  RenderedText renderText(std::string_view latin1) const {
     struct Piece {
       SDL_Surface* surface;
       int left;  // relative to the text's origin
@@ -324,7 +452,6 @@ class TtfFace : public FontFace {
     return text;
   }
 
- private:
   int advance(unsigned char code) const {
     int step = 0;
     if (TTF_GlyphMetrics32(font_, code, nullptr, nullptr, nullptr, nullptr, &step) != 0)
@@ -360,6 +487,7 @@ class TtfFace : public FontFace {
 
   TTF_Font* font_;
   int ascent_;
+  mutable std::array<std::optional<RenderedText>, 256> singleCharacters_;  // by Latin-1 code
 };
 
 class SdlPlatform : public Platform {

@@ -1,0 +1,385 @@
+// Measures, in whatever window system DISPLAY points at, what the pacing of the program rests
+// on: the cost of one search feedback call with the pauses switched off, how far 20 ms pauses
+// overshoot, and how closely a whole run (search, one-second pause, redraw, playback) lasts
+// the sum of its pauses. It prints one table row per figure and asserts nothing; the script
+// scripts/bench.sh runs it in its own X server.
+//
+// Usage: quillo_bench PUZZLE_FILE LABEL [--max-search-seconds S] [--only cost|pauses|run]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/coord.h"
+#include "display/puzzle_display.h"
+#include "driver/puzzle_file.h"
+#include "kit/error.h"
+#include "kit/grid.h"
+#include "kit/stack.h"
+#include "search/path_search.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The pauses the program uses, in milliseconds.
+constexpr double SEARCH_STEP_MS = 20;
+constexpr double SOLVED_PAUSE_MS = 1000;
+constexpr double PLAYBACK_STEP_MS = 100;
+
+constexpr int OVERSHOOT_PAUSES = 500;
+// Feedback calls timed with the pauses off; a big puzzle has far more, and these are plenty.
+constexpr long MAX_COST_SAMPLES = 20000;
+
+// Targets the figures are held against.
+constexpr double FEEDBACK_P90_TARGET_MS = 0.5;
+constexpr double OVERSHOOT_MEDIAN_TARGET_MS = 0.2;
+constexpr double RUN_RATIO_TARGET = 1.01;
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The nearest-rank percentile: the smallest sample with at least p of all samples at or
+// below it. samples must not be empty.
+double percentile(std::vector<double> samples, double p) {
+  std::sort(samples.begin(), samples.end());
+  const auto n = static_cast<double>(samples.size());
+  auto rank = static_cast<std::size_t>(std::ceil(p * n));
+  rank = std::clamp<std::size_t>(rank, 1, samples.size());
+  return samples[rank - 1];
+}
+
+double maximum(const std::vector<double>& samples) {
+  return *std::max_element(samples.begin(), samples.end());
+}
+
+double minimum(const std::vector<double>& samples) {
+  return *std::min_element(samples.begin(), samples.end());
+}
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// One row of the table; scripts/bench.sh prints its own rows in the same columns.
+void printRow(const std::string& puzzle, const std::string& figure, const std::string& value,
+              const std::string& target, const std::string& verdict) {
+  std::printf("%-14s %-44s %-30s %-18s %s\n", puzzle.c_str(), figure.c_str(), value.c_str(),
+              target.c_str(), verdict.c_str());
+  std::fflush(stdout);
+}
+
+void printNote(const std::string& note) {
+  std::printf("%-14s   %s\n", "", note.c_str());
+  std::fflush(stdout);
+}
+
+const char* verdict(bool met) {
+  return met ? "PASS" : "MISS";
+}
+
+// Every window reads the pause scale when it is created, so this must come before the window.
+void setPauseScale(const char* scale) {
+  setenv("QUILLO_PAUSE_SCALE", scale, 1);
+}
+
+// Counts the feedback calls of a search without drawing anything, so the bench knows in
+// advance how long the search takes at real pace and what the solution is.
+struct CountingFeedback {
+  long calls = 0;
+  void markOnPath(const coord&) { calls++; }
+  void markDeadEnd(const coord&) { calls++; }
+  void unmarkCell(const coord&) { calls++; }
+};
+
+struct SearchStopped {};
+
+// Passes every feedback call on to the board window, timing each one, and stops the search
+// (by throwing SearchStopped) once limit calls have been made.
+struct TimedFeedback {
+  PuzzleDisplay& display;
+  long limit;
+  std::vector<double> all;
+  std::vector<double> marks;
+  std::vector<double> deadEnds;
+  std::vector<double> unmarks;
+
+  template <typename Call>
+  void time(std::vector<double>& kind, Call call) {
+    if (static_cast<long>(all.size()) >= limit)
+      throw SearchStopped{};
+    const auto start = Clock::now();
+    call();
+    const double ms = millisecondsBetween(start, Clock::now());
+    all.push_back(ms);
+    kind.push_back(ms);
+  }
+  void markOnPath(const coord& cell) {
+    time(marks, [&] { display.markOnPath(cell); });
+  }
+  void markDeadEnd(const coord& cell) {
+    time(deadEnds, [&] { display.markDeadEnd(cell); });
+  }
+  void unmarkCell(const coord& cell) {
+    time(unmarks, [&] { display.unmarkCell(cell); });
+  }
+};
+
+// Passes every feedback call on, counting them, and stops the search after limit calls.
+struct LimitedFeedback {
+  PuzzleDisplay& display;
+  long limit;
+  long calls = 0;
+
+  void count() {
+    if (calls >= limit)
+      throw SearchStopped{};
+    calls++;
+  }
+  void markOnPath(const coord& cell) {
+    count();
+    display.markOnPath(cell);
+  }
+  void markDeadEnd(const coord& cell) {
+    count();
+    display.markDeadEnd(cell);
+  }
+  void unmarkCell(const coord& cell) {
+    count();
+    display.unmarkCell(cell);
+  }
+};
+
+struct Puzzle {
+  std::string label;
+  kit::Grid<char> grid;
+  coord start;
+  bool solvable = false;
+  long feedbackCalls = 0;       // in a whole search
+  std::vector<coord> solution;  // in walking order
+};
+
+Puzzle loadPuzzle(const std::string& file, const std::string& label) {
+  Puzzle puzzle;
+  puzzle.label = label;
+  readPuzzleFile(puzzle.grid, puzzle.start, file);
+  CountingFeedback counter;
+  kit::Stack<coord> path;
+  puzzle.solvable = solvePuzzle(counter, puzzle.grid, NUMERAL_SEQUENCE, puzzle.start, path);
+  puzzle.feedbackCalls = counter.calls;
+  while (!path.isEmpty())
+    puzzle.solution.push_back(path.pop());
+  return puzzle;
+}
+
+std::string sizeText(const Puzzle& puzzle) {
+  return std::to_string(puzzle.grid.colCount()) + " x " + std::to_string(puzzle.grid.rowCount());
+}
+
+// The cost of one feedback call (drawing, presenting, and a pause of length 0) as the search
+// makes them, on the board of this puzzle.
+void measureFeedbackCost(const Puzzle& puzzle) {
+  setPauseScale("0");
+  PuzzleDisplay display;
+  display.drawBoard(puzzle.grid);
+  TimedFeedback timed{display, MAX_COST_SAMPLES, {}, {}, {}, {}};
+  kit::Stack<coord> path;
+  try {
+    solvePuzzle(timed, puzzle.grid, NUMERAL_SEQUENCE, puzzle.start, path);
+  } catch (const SearchStopped&) {
+  }
+  if (timed.all.empty()) {
+    printRow(puzzle.label, "feedback call, scale 0", "no feedback calls", "", "");
+    return;
+  }
+  const double p90 = percentile(timed.all, 0.9);
+  printRow(puzzle.label,
+           "feedback call, scale 0: p50 / p90 (n=" + std::to_string(timed.all.size()) + ")",
+           fixed(percentile(timed.all, 0.5), 3) + " / " + fixed(p90, 3) + " ms",
+           "p90 <= " + fixed(FEEDBACK_P90_TARGET_MS, 1) + " ms",
+           verdict(p90 <= FEEDBACK_P90_TARGET_MS));
+  std::string byKind = "p90 by call:";
+  const std::pair<const char*, const std::vector<double>*> kinds[] = {
+      {"markOnPath", &timed.marks},
+      {"markDeadEnd", &timed.deadEnds},
+      {"unmarkCell", &timed.unmarks}};
+  for (const auto& [name, samples] : kinds) {
+    if (samples->empty())
+      continue;
+    byKind += std::string(" ") + name + " " + fixed(percentile(*samples, 0.9), 3);
+  }
+  printNote(byKind + " ms; max of all " + fixed(maximum(timed.all), 3) + " ms");
+  if (static_cast<long>(timed.all.size()) < puzzle.feedbackCalls) {
+    printNote("(the first " + std::to_string(timed.all.size()) + " of the search's " +
+              std::to_string(puzzle.feedbackCalls) + " feedback calls)");
+  }
+}
+
+// How much later than asked 20 ms pauses end, each after a one-cell change on the board as a
+// feedback call makes it. Only the pause itself is timed; its present is included.
+void measurePauseOvershoot(const Puzzle& puzzle) {
+  setPauseScale("1");
+  PuzzleDisplay display;
+  display.drawBoard(puzzle.grid);
+  const int rows = puzzle.grid.rowCount();
+  const int cols = puzzle.grid.colCount();
+  std::vector<double> overshoots;
+  overshoots.reserve(OVERSHOOT_PAUSES);
+  for (int i = 0; i < OVERSHOOT_PAUSES; i++) {
+    const coord cell{(i / cols) % rows, i % cols};
+    display.drawCell(cell, i % 2 == 0 ? PATH_HEAD_COLOR : DEAD_END_COLOR);
+    const auto start = Clock::now();
+    display.pause(SEARCH_STEP_MS);
+    overshoots.push_back(millisecondsBetween(start, Clock::now()) - SEARCH_STEP_MS);
+  }
+  const double median = percentile(overshoots, 0.5);
+  printRow(puzzle.label,
+           "pause 20 ms overshoot: median / max (n=" + std::to_string(OVERSHOOT_PAUSES) + ")",
+           fixed(median, 3) + " / " + fixed(maximum(overshoots), 3) + " ms",
+           "median <= " + fixed(OVERSHOOT_MEDIAN_TARGET_MS, 1) + " ms",
+           verdict(median <= OVERSHOOT_MEDIAN_TARGET_MS));
+  printNote("shortest pause " + fixed(minimum(overshoots), 3) + " ms from 20 ms (" +
+            (minimum(overshoots) >= 0 ? "none" : "some") + " ended early); p90 " +
+            fixed(percentile(overshoots, 0.9), 3) + " ms");
+}
+
+// A whole run as the main routine makes it after the click, at real pace, timed from the
+// start of the search to the end of the playback, against the sum of the pauses it made.
+// If the search alone would last more than maxSearchSeconds, only its first calls are made
+// and the playback follows them (from the solution found beforehand).
+void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
+  const auto searchCap = static_cast<long>(maxSearchSeconds * 1000 / SEARCH_STEP_MS);
+  const bool capped = puzzle.feedbackCalls > searchCap;
+
+  setPauseScale("1");
+  PuzzleDisplay display;
+  display.drawBoard(puzzle.grid);
+  // The program echoes each played-back character to an unbuffered console; /dev/null stands in.
+  std::FILE* console = std::fopen("/dev/null", "w");
+  if (console == nullptr)
+    kit::raiseError("cannot open /dev/null");
+  std::setvbuf(console, nullptr, _IONBF, 0);
+
+  LimitedFeedback feedback{display, capped ? searchCap : puzzle.feedbackCalls + 1};
+  kit::Stack<coord> path;
+  const auto start = Clock::now();
+  bool found = false;
+  try {
+    found = solvePuzzle(feedback, puzzle.grid, NUMERAL_SEQUENCE, puzzle.start, path);
+  } catch (const SearchStopped&) {
+    found = puzzle.solvable;
+  }
+  const auto searched = Clock::now();
+  long playbackSteps = 0;
+  if (found) {
+    std::fputs("A solution was found.  Watch!\n\n", console);
+    display.pause(SOLVED_PAUSE_MS);
+    display.drawBoard(puzzle.grid);
+    for (const coord& cell : puzzle.solution) {
+      display.showSolutionStep(cell);
+      std::fputc(puzzle.grid[cell.row][cell.col], console);
+      playbackSteps++;
+    }
+    std::fputc('\n', console);
+  }
+  const auto end = Clock::now();
+  std::fclose(console);
+
+  const double searchPausesMs = static_cast<double>(feedback.calls) * SEARCH_STEP_MS;
+  const double pausesMs =
+      searchPausesMs +
+      (found ? SOLVED_PAUSE_MS + static_cast<double>(playbackSteps) * PLAYBACK_STEP_MS : 0);
+  const double wallMs = millisecondsBetween(start, end);
+  if (pausesMs <= 0) {
+    printRow(puzzle.label, "whole run, scale 1: wall / sum of pauses",
+             "no pauses (the start cell fails)", "", "");
+    return;
+  }
+  const double ratio = wallMs / pausesMs;
+  printRow(
+      puzzle.label, "whole run, scale 1: wall / sum of pauses",
+      fixed(wallMs / 1000, 2) + " s / " + fixed(pausesMs / 1000, 2) + " s = " + fixed(ratio, 4),
+      "<= " + fixed(RUN_RATIO_TARGET, 2), verdict(ratio <= RUN_RATIO_TARGET));
+  const double searchMs = millisecondsBetween(start, searched);
+  printNote("search " + std::to_string(feedback.calls) + " calls: " + fixed(searchMs / 1000, 2) +
+            " s / " + fixed(searchPausesMs / 1000, 2) +
+            " s = " + fixed(searchMs / searchPausesMs, 4) +
+            (found ? "; pause, redraw and playback of " + std::to_string(playbackSteps) +
+                         " cells: " + fixed(millisecondsBetween(searched, end) / 1000, 2) +
+                         " s / " + fixed((pausesMs - searchPausesMs) / 1000, 2) + " s = " +
+                         fixed(millisecondsBetween(searched, end) / (pausesMs - searchPausesMs), 4)
+                   : "; no solution, so no playback"));
+  if (capped) {
+    printNote("search capped: the first " + std::to_string(searchCap) + " of its " +
+              std::to_string(puzzle.feedbackCalls) + " feedback calls (" +
+              fixed(static_cast<double>(puzzle.feedbackCalls) * SEARCH_STEP_MS / 1000, 1) +
+              " s at real pace), then the playback");
+  }
+}
+
+int run(int argc, char** argv) {
+  const char* const usage =
+      "usage: quillo_bench PUZZLE_FILE LABEL [--max-search-seconds S] [--only cost|pauses|run]\n";
+  if (argc < 3) {
+    std::cerr << usage;
+    return 2;
+  }
+  double maxSearchSeconds = 60;
+  std::string only;
+  for (int i = 3; i < argc; i += 2) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) {
+      std::cerr << usage;
+      return 2;
+    }
+    if (option == "--max-search-seconds") {
+      char* end = nullptr;
+      maxSearchSeconds = std::strtod(argv[i + 1], &end);
+      if (*end != '\0' || !(maxSearchSeconds >= 0)) {
+        std::cerr << usage;
+        return 2;
+      }
+    } else if (option == "--only") {
+      only = argv[i + 1];
+      if (only != "cost" && only != "pauses" && only != "run") {
+        std::cerr << usage;
+        return 2;
+      }
+    } else {
+      std::cerr << usage;
+      return 2;
+    }
+  }
+  const Puzzle puzzle = loadPuzzle(argv[1], argv[2]);
+  printNote(puzzle.label + ": " + argv[1] + ", " + sizeText(puzzle) + ", " +
+            (puzzle.solvable ? "solvable" : "not solvable") + ", " +
+            std::to_string(puzzle.feedbackCalls) + " feedback calls in a whole search");
+  if (only.empty() || only == "cost")
+    measureFeedbackCost(puzzle);
+  if (only.empty() || only == "pauses")
+    measurePauseOvershoot(puzzle);
+  if (only.empty() || only == "run")
+    measureWholeRun(puzzle, maxSearchSeconds);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const kit::ErrorException& error) {
+    std::cerr << "quillo_bench: " << error.message() << "\n";
+  } catch (const kit::WindowClosed&) {
+    std::cerr << "quillo_bench: the window was closed\n";
+  }
+  return 1;
+}

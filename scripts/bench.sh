@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Measures the program's pacing and cost in an X server of its own (Xvfb), for the bundled
+# puzzle and for a generated 29 x 29 one, and prints a table of figures against their targets.
+# It only reports: a missed target does not fail the script.
+# Usage: scripts/bench.sh BUILD_DIR   (make bench configures build-bench and runs this)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:?usage: scripts/bench.sh BUILD_DIR}
+[[ "$build" = /* ]] || build="$root/$build"
+bench="$build/bench/quillo_bench"
+quillo="$build/src/quillo"
+generate="$build/tools/quillo-generate"
+bundled="$root/quillo-puzzle.txt"
+
+# Generated puzzle: size and seed.
+GEN_COLS=29
+GEN_ROWS=29
+GEN_SEED=${QUILLO_BENCH_SEED:-1}
+# How long the idle CPU is sampled during the click wait, in seconds.
+IDLE_SECONDS=3
+
+for tool in Xvfb "$bench" "$quillo"; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+quillo_pid=
+cleanup() {
+  if [[ -n "$quillo_pid" ]]; then kill "$quillo_pid" 2>/dev/null || true; fi
+  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf -- "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Xvfb picks a free display number itself and writes it to the given descriptor once it
+# accepts connections. Without -noreset it resets whenever its last client leaves, and a
+# window opened during the reset cannot connect.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+  2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s "$work/display" ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
+  sleep 0.1
+done
+[[ -s "$work/display" ]] || { echo "bench: Xvfb did not start" >&2; exit 1; }
+DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+export DISPLAY
+unset WAYLAND_DISPLAY
+# Only the X server counts: should it not answer, SDL would otherwise go on to another video
+# driver (an off-screen one) and the figures would be for that.
+export SDL_VIDEODRIVER=x11
+
+row() { printf '%-14s %-44s %-30s %-18s %s\n' "$@"; }
+note() { printf '%-14s   %s\n' "" "$1"; }
+
+# The generated puzzle: the same size and seed give the same file.
+[[ -x "$generate" ]] || { echo "bench: $generate is missing" >&2; exit 1; }
+generated="$work/generated-${GEN_COLS}x${GEN_ROWS}.txt"
+"$generate" "$GEN_COLS" "$GEN_ROWS" --seed "$GEN_SEED" >"$generated"
+
+# CPU time (user + system, all threads) of a process, in clock ticks, from /proc/PID/stat.
+# The command name is in parentheses and may hold blanks, so the fields are counted after it.
+cpu_ticks() {
+  local stat
+  stat=$(<"/proc/$1/stat")
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo $((${12} + ${13}))
+}
+
+# Starts the real program on a puzzle in a scratch folder, waits for its click prompt and
+# samples its CPU use while it waits for the click; then ends it.
+idle_cpu() {
+  local label=$1 puzzle=$2 dir out t0 t1 c0 c1 hz
+  dir=$(mktemp -d "$work/run.XXXXXX")
+  cp -- "$puzzle" "$dir/quillo-puzzle.txt"
+  out="$dir/console.txt"
+  (cd "$dir" && exec "$quillo" </dev/null >"$out" 2>"$dir/errors.txt") &
+  quillo_pid=$!
+  for _ in $(seq 200); do
+    grep -q 'Click the mouse anywhere to begin!' "$out" 2>/dev/null && break
+    kill -0 "$quillo_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if ! grep -q 'Click the mouse anywhere to begin!' "$out" 2>/dev/null; then
+    row "$label" "idle CPU during the click wait" "no prompt" "< 1 %" "MISS"
+    note "$(cat "$dir/errors.txt")"
+  else
+    hz=$(getconf CLK_TCK)
+    t0=$(date +%s%N)
+    c0=$(cpu_ticks "$quillo_pid")
+    sleep "$IDLE_SECONDS"
+    c1=$(cpu_ticks "$quillo_pid")
+    t1=$(date +%s%N)
+    awk -v ticks=$((c1 - c0)) -v hz="$hz" -v ns=$((t1 - t0)) -v label="$label" \
+      -v comm="$(<"/proc/$quillo_pid/comm")" -v pid="$quillo_pid" 'BEGIN {
+      seconds = ns / 1e9
+      pct = 100 * ticks / hz / seconds
+      printf "%-14s %-44s %-30s %-18s %s\n", label, "idle CPU during the click wait",
+        sprintf("%.2f %% of a core", pct), "< 1 %", (pct < 1 ? "PASS" : "MISS")
+      printf "%-14s   %s (pid %d): %d ticks of 1/%d s in %.2f s, from /proc/PID/stat\n", "",
+        comm, pid, ticks, hz, seconds
+    }'
+  fi
+  kill "$quillo_pid" 2>/dev/null || true
+  wait "$quillo_pid" 2>/dev/null || true
+  quillo_pid=
+}
+
+cpu_model=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+echo "Quillo bench: $(nproc) CPUs, ${cpu_model:-unknown CPU}, Linux $(uname -r)"
+echo "X server: Xvfb $DISPLAY, 1024x768x24; generated puzzle: quillo-generate $GEN_COLS $GEN_ROWS --seed $GEN_SEED"
+echo
+row "puzzle" "figure" "value" "target" "result"
+for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
+  label=${entry%%|*}
+  puzzle=${entry#*|}
+  "$bench" "$puzzle" "$label"
+  idle_cpu "$label" "$puzzle"
+  echo
+done

@@ -4,11 +4,11 @@
 # Usage: scripts/setup.sh run|test|bench|sanitize|fuzz
 set -euo pipefail
 
-build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation2)
+build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev fonts-liberation2)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
-  test | sanitize) packages=("${build[@]}" libgtest-dev xvfb xdotool x11-utils libx11-dev) ;;
-  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev xvfb xdotool x11-utils libx11-dev) ;;
+  test | sanitize) packages=("${build[@]}" libgtest-dev xvfb xdotool x11-utils) ;;
+  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev xvfb xdotool x11-utils) ;;
   fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
   *) echo "usage: $0 run|test|bench|sanitize|fuzz" >&2; exit 2 ;;
 esac

@@ -21,8 +21,43 @@
 #include "kit/headless_platform.h"
 #include "kit/sdl/sdl_platform.h"
 
+#ifdef QUILLO_KIT_X11
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#endif
+
 namespace kit {
 namespace {
+
+#ifdef QUILLO_KIT_X11
+// While SDL_WaitEvent(Timeout) blocks, any event SDL queues (the close request itself, for
+// one) makes it wake the waiting thread by sending a client message to our window over a
+// second X connection of its own. The window is then destroyed on the main connection, and
+// the server may carry out the destruction before the wake-up: it rejects that XSendEvent
+// with BadWindow, which reaches Xlib when SDL closes the second connection, and Xlib's
+// default handler ends the process with status 1. Neither connection offers a way to order
+// the two, so that one error is ignored: an event for a window that is gone has nowhere to
+// go, and not delivering it is all there is to do. Every other error goes on to the handler
+// that was there before.
+XErrorHandler previousXErrorHandler = nullptr;
+
+int ignoreSendEventToVanishedWindow(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent)
+    return 0;
+  return previousXErrorHandler != nullptr ? previousXErrorHandler(display, error) : 0;
+}
+
+// Installed once, before SDL first opens its connections: SDL keeps the handler it finds as
+// the one to pass errors on to and puts it back when the video subsystem ends, so this one
+// stays in force for every connection SDL has, up to the last one closed.
+void installXErrorFilter() {
+  static const bool installed = [] {
+    previousXErrorHandler = XSetErrorHandler(ignoreSendEventToVanishedWindow);
+    return true;
+  }();
+  (void)installed;
+}
+#endif
 
 bool displayAvailable() {
 #ifdef _WIN32
@@ -58,14 +93,16 @@ class SdlWindow : public PlatformWindow {
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     const bool driverRequested = requested != nullptr && *requested != '\0';
     if (!driverRequested && !displayAvailable()) {
-      raiseError(
-          "Cannot open the graphics window: no display is available (DISPLAY is not set)");
+      raiseError("Cannot open the graphics window: no display is available (DISPLAY is not set)");
     }
 #ifndef _WIN32
     // With only an X display to go to, trying Wayland first just prints its complaints.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (!driverRequested && (wayland == nullptr || *wayland == '\0'))
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+#endif
+#ifdef QUILLO_KIT_X11
+    installXErrorFilter();
 #endif
     // SDL counts these, so the video subsystem ends with the last window.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)

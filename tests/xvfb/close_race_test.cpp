@@ -94,7 +94,11 @@ class HoldingRelay {
   HoldingRelay(const HoldingRelay&) = delete;
   HoldingRelay& operator=(const HoldingRelay&) = delete;
 
-  std::string displayName() const { return ":" + std::to_string(number_); }
+  std::string displayName() const {
+    std::string name = std::to_string(number_);
+    name.insert(name.begin(), ':');  // not ":" + ..., which trips a false -Wrestrict in GCC 12
+    return name;
+  }
   int connections() const { return accepted_; }
   // Bytes that a later connection sent while they were being held back.
   long heldBytes() const { return held_; }

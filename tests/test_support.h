@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/error.h"
+#include "kit/grid.h"
 
 // Expects call() to raise kit::ErrorException carrying exactly message. A failure is reported
 // at the caller's line (the default arguments are taken where the call is written).
@@ -33,3 +37,52 @@ void expectError(Callable&& call, const std::string& message, const char* file =
   ADD_FAILURE_AT(file, line) << "expected kit::ErrorException \"" << message
                              << "\", but nothing was raised";
 }
+
+// A character grid from its rows, top first; all rows have the same length.
+inline kit::Grid<char> gridOf(const std::vector<std::string>& rows) {
+  kit::Grid<char> grid;
+  grid.resize(static_cast<int>(rows.size()), rows.empty() ? 0 : static_cast<int>(rows[0].size()));
+  for (int r = 0; r < grid.rowCount(); r++) {
+    for (int c = 0; c < grid.colCount(); c++)
+      grid[r][c] = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+  }
+  return grid;
+}
+
+// The rows of a grid of characters as strings, top first.
+template <typename CharGrid>
+std::vector<std::string> rowsOf(const CharGrid& grid) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < grid.rowCount(); ++r) {
+    std::string row;
+    for (int c = 0; c < grid.colCount(); ++c)
+      row += grid.get(r, c);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Sets (or, given nullopt, unsets) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name))
+      old_ = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};

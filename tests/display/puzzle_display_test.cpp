@@ -15,18 +15,9 @@
 #include "kit/headless_platform.h"
 #include "kit/stack.h"
 #include "search/path_search.h"
+#include "test_support.h"
 
 namespace {
-
-kit::Grid<char> gridOf(const std::vector<std::string>& rows) {
-  kit::Grid<char> grid;
-  grid.resize(static_cast<int>(rows.size()), rows.empty() ? 0 : static_cast<int>(rows[0].size()));
-  for (int r = 0; r < grid.rowCount(); r++) {
-    for (int c = 0; c < grid.colCount(); c++)
-      grid[r][c] = rows[r][c];
-  }
-  return grid;
-}
 
 kit::Grid<char> filledGrid(int cols, int rows, char ch) {
   return gridOf(std::vector<std::string>(rows, std::string(cols, ch)));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,8 +52,11 @@ class DriverRun : public ::testing::Test {
     kit::installPlatform(nullptr);
   }
 
-  void run(const std::string& puzzle, std::vector<kit::WindowEvent> script = {PRESS, RELEASE}) {
-    std::ofstream(folder / "quillo-puzzle.txt", std::ios::binary) << puzzle;
+  // Runs with puzzle as the puzzle file, or with no puzzle file at all.
+  void run(const std::optional<std::string>& puzzle,
+           std::vector<kit::WindowEvent> script = {PRESS, RELEASE}) {
+    if (puzzle)
+      std::ofstream(folder / "quillo-puzzle.txt", std::ios::binary) << *puzzle;
     log = &kit::installHeadlessPlatform();  // a fresh log for every run
     log->script.assign(script.begin(), script.end());
     std::ostringstream capturedOut, capturedErr;
@@ -119,18 +123,10 @@ TEST_F(DriverRun, ANegativeSizeEndsTheRunWithTheGridsMessage) {
 }
 
 TEST_F(DriverRun, AMissingFileIsReportedByName) {
-  fs::remove(folder / "quillo-puzzle.txt");
-  log->script = {};
-  std::ostringstream capturedOut, capturedErr;
-  std::istringstream in;
-  auto* oldOut = std::cout.rdbuf(capturedOut.rdbuf());
-  auto* oldErr = std::cerr.rdbuf(capturedErr.rdbuf());
-  status = kit::runProgram(programMain, {in, std::cout, std::cerr, false, false});
-  std::cout.rdbuf(oldOut);
-  std::cerr.rdbuf(oldErr);
-  EXPECT_EQ(capturedOut.str(), GREETING);
-  EXPECT_NE(capturedErr.str().find("quillo-puzzle.txt"), std::string::npos) << capturedErr.str();
-  EXPECT_EQ(capturedErr.str().rfind("Error: ", 0), 0u) << capturedErr.str();
+  run(std::nullopt, {});
+  EXPECT_EQ(out, GREETING);
+  EXPECT_NE(err.find("quillo-puzzle.txt"), std::string::npos) << err;
+  EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
   EXPECT_EQ(status, 0);
 }
 

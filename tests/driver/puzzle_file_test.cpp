@@ -34,17 +34,6 @@ struct Expected {
   coord start;
 };
 
-std::vector<std::string> rowsOf(const kit::Grid<char>& grid) {
-  std::vector<std::string> rows;
-  for (int r = 0; r < grid.rowCount(); ++r) {
-    std::string row;
-    for (int c = 0; c < grid.colCount(); ++c)
-      row += grid.get(r, c);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 // Reads path into a grid that held something else before, and compares with expected.
 void expectPuzzle(const std::string& path, const Expected& expected) {
   kit::Grid<char> grid;

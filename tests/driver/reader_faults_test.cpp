@@ -19,17 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> rowsOf(const kit::Grid<char>& grid) {
-  std::vector<std::string> rows;
-  for (int r = 0; r < grid.rowCount(); ++r) {
-    std::string row;
-    for (int c = 0; c < grid.colCount(); ++c)
-      row += grid.get(r, c);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 // Serves the given bytes, then fails as a device does: the next read throws, which the stream
 // turns into its bad state. It cannot seek, so the reader cannot know its size in advance.
 class FailingBuffer : public std::streambuf {

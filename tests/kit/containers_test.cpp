@@ -34,17 +34,6 @@ CharGrid lettered3x4() {
   return grid;
 }
 
-std::vector<std::string> rowsOf(const CharGrid& grid) {
-  std::vector<std::string> rows;
-  for (int r = 0; r < grid.rowCount(); ++r) {
-    std::string row;
-    for (int c = 0; c < grid.colCount(); ++c)
-      row += grid.get(r, c);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 const std::vector<std::string> LETTERED_ROWS = {"abcd", "efgh", "ijkl"};
 
 TEST(Grid, StartsEmpty) {

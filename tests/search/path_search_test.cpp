@@ -13,6 +13,7 @@
 
 #include "driver/puzzle_file.h"
 #include "kit/error.h"
+#include "test_support.h"
 
 namespace {
 
@@ -65,16 +66,6 @@ struct RecordingDisplay {
     return marked;
   }
 };
-
-// A grid from its rows, top first; all rows have the same length.
-kit::Grid<char> gridOf(const std::vector<std::string>& rows) {
-  kit::Grid<char> grid;
-  grid.resize(static_cast<int>(rows.size()), rows.empty() ? 0 : static_cast<int>(rows[0].size()));
-  for (int r = 0; r < grid.rowCount(); r++)
-    for (int c = 0; c < grid.colCount(); c++)
-      grid[r][c] = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-  return grid;
-}
 
 std::vector<coord> popAll(kit::Stack<coord>& path) {
   std::vector<coord> cells;

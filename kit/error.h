@@ -17,7 +17,9 @@ class ErrorException : public std::exception {
   std::string message_;
 };
 
-[[noreturn]] inline void raiseError(const std::string& message) { throw ErrorException(message); }
+[[noreturn]] inline void raiseError(const std::string& message) {
+  throw ErrorException(message);
+}
 
 // Thrown when the user closes the graphics window. It derives from nothing the program
 // catches, so it unwinds the main routine (destroying its objects in order) and the entry

@@ -43,10 +43,13 @@ class Grid {
     cols_ = cols;
   }
 
-  bool inRange(int row, int col) const { return row >= 0 && col >= 0 && row < rows_ && col < cols_; }
+  bool inRange(int row, int col) const {
+    return row >= 0 && col >= 0 && row < rows_ && col < cols_;
+  }
 
   T get(int row, int col) const {
-    if (!inRange(row, col)) raiseError("get: Grid indices out of bounds");
+    if (!inRange(row, col))
+      raiseError("get: Grid indices out of bounds");
     return cells_[index(row, col)];
   }
 
@@ -56,7 +59,8 @@ class Grid {
    public:
     Row(GridRef grid, int row) : grid_(grid), row_(row) {}
     Cell& operator[](int col) const {
-      if (!grid_.inRange(row_, col)) raiseError("Grid index values out of range");
+      if (!grid_.inRange(row_, col))
+        raiseError("Grid index values out of range");
       return grid_.cells_[grid_.index(row_, col)];
     }
 

@@ -15,14 +15,16 @@ class Stack {
   void push(T value) { items_.push_back(std::move(value)); }
 
   T pop() {
-    if (items_.empty()) raiseError("pop: Attempting to pop an empty stack");
+    if (items_.empty())
+      raiseError("pop: Attempting to pop an empty stack");
     T top = std::move(items_.back());
     items_.pop_back();
     return top;
   }
 
   const T& peek() const {
-    if (items_.empty()) raiseError("peek: Attempting to peek at an empty stack");
+    if (items_.empty())
+      raiseError("peek: Attempting to peek at an empty stack");
     return items_.back();
   }
 

@@ -16,7 +16,8 @@ class Vector {
   void clear() { items_.clear(); }
 
   void remove(int index) {
-    if (index < 0 || index >= size()) raiseError("remove: index out of range");
+    if (index < 0 || index >= size())
+      raiseError("remove: index out of range");
     items_.erase(items_.begin() + index);
   }
 
@@ -29,7 +30,8 @@ class Vector {
 
  private:
   std::size_t checked(int index) const {
-    if (index < 0 || index >= size()) raiseError("Vector index out of range");
+    if (index < 0 || index >= size())
+      raiseError("Vector index out of range");
     return static_cast<std::size_t>(index);
   }
   std::vector<T> items_;

@@ -20,11 +20,11 @@ inline std::string romanNumeral(int n) {
   static constexpr struct {
     int value;
     const char* letters;
-  } kSteps[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
-                {90, "XC"},  {50, "L"},   {40, "XL"}, {10, "X"},   {9, "IX"},
-                {5, "V"},    {4, "IV"},   {1, "I"}};
+  } ROMAN_STEPS[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
+                     {90, "XC"},  {50, "L"},   {40, "XL"}, {10, "X"},   {9, "IX"},
+                     {5, "V"},    {4, "IV"},   {1, "I"}};
   std::string numeral;
-  for (const auto& step : kSteps) {
+  for (const auto& step : ROMAN_STEPS) {
     while (n >= step.value) {
       numeral += step.letters;
       n -= step.value;

@@ -200,18 +200,23 @@ TEST(Direction, PostIncrementVisitsTheFourInOrderAndDoesNotWrap) {
 
 // --- Feedback on small grids ----------------------------------------------------------------
 
-TEST(Search, StartWithNoINeighbourIsMarkedFailedAndUnmarked) {
-  // The I cells touch the start only diagonally.
-  const auto grid = gridOf({
-      "IVXI",
-      "X VI",
-      "IXI ",
-  });
-  RecordingDisplay display;
-  kit::Stack<coord> path;
-  EXPECT_FALSE(solvePuzzle(display, grid, NUMERAL_SEQUENCE, {1, 1}, path));
-  EXPECT_EQ(display.events, (std::vector<Event>{mark(1, 1), deadEnd(1, 1), unmark(1, 1)}));
-  EXPECT_TRUE(path.isEmpty());
+TEST(Search, AStartWithNoINeighbourIsMarkedFailedAndUnmarked) {
+  const struct {
+    const char* why;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"the I cells touch the start only diagonally", {"IVXI", "X VI", "IXI "}},
+      // Only the exact character is entered: case matters, and no other code stands for I.
+      {"a lower-case i, a tab, a one and a blank around it", {"XiX", "1 \t", "X X"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    RecordingDisplay display;
+    kit::Stack<coord> path;
+    EXPECT_FALSE(solvePuzzle(display, gridOf(c.rows), NUMERAL_SEQUENCE, {1, 1}, path));
+    EXPECT_EQ(display.events, (std::vector<Event>{mark(1, 1), deadEnd(1, 1), unmark(1, 1)}));
+    EXPECT_TRUE(path.isEmpty());
+  }
 }
 
 TEST(Search, WalkStepsBackAndForthBetweenTwoCells) {
@@ -407,19 +412,6 @@ TEST(Search, StartNotHoldingABlankFailsWithoutFeedback) {
     EXPECT_TRUE(display.events.empty()) << int(ch);
     EXPECT_TRUE(path.isEmpty()) << int(ch);
   }
-}
-
-TEST(Search, OnlyTheExactCharacterIsEntered) {
-  // Around the blank start: a lower-case i, a tab, a one and a blank; none of them is an I.
-  const auto grid = gridOf({
-      "XiX",
-      "1 \t",
-      "X X",
-  });
-  RecordingDisplay display;
-  kit::Stack<coord> path;
-  EXPECT_FALSE(solvePuzzle(display, grid, NUMERAL_SEQUENCE, {1, 1}, path));
-  EXPECT_EQ(display.events, (std::vector<Event>{mark(1, 1), deadEnd(1, 1), unmark(1, 1)}));
 }
 
 TEST(Search, EmptyTextSucceedsAtOnceWithoutFeedback) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "search/path_search.h"
+#include "search_reference.h"
 #include "tools/puzzle_generator.h"
 
 namespace {
@@ -113,62 +114,6 @@ class BruteForce {
   long budget_;
 };
 
-// The first walk in N, E, S, W order by another route, for puzzles of any size: a table, filled
-// from the end of the text backwards, of the cells from which the rest of the text can be
-// spelled; then, from the start, always the first direction that leads to such a cell.
-std::vector<coord> firstWalkByTable(const kit::Grid<char>& grid, const coord& start) {
-  const int length = static_cast<int>(NUMERAL_SEQUENCE.length());
-  const int rows = grid.rowCount(), cols = grid.colCount();
-  // canFinish[i][r * cols + c]: a walk spelling the text from position i starts at (r, c).
-  std::vector<std::vector<bool>> canFinish(
-      static_cast<std::size_t>(length) + 1,
-      std::vector<bool>(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols)));
-  auto flag = [&](int i, const coord& cell) {
-    return canFinish[static_cast<std::size_t>(i)]
-                    [static_cast<std::size_t>(cell.row * cols + cell.col)];
-  };
-  auto neighbours = [](const coord& cell) {
-    return std::vector<coord>{{cell.row - 1, cell.col},
-                              {cell.row, cell.col + 1},
-                              {cell.row + 1, cell.col},
-                              {cell.row, cell.col - 1}};
-  };
-  for (int i = length - 1; i >= 0; i--) {
-    for (int r = 0; r < rows; r++) {
-      for (int c = 0; c < cols; c++) {
-        const coord cell{r, c};
-        if (grid.get(r, c) != NUMERAL_SEQUENCE[static_cast<std::size_t>(i)])
-          continue;
-        bool ok = i == length - 1;
-        for (const coord& next : neighbours(cell)) {
-          ok = ok || (grid.inRange(next.row, next.col) && flag(i + 1, next));
-        }
-        canFinish[static_cast<std::size_t>(i)][static_cast<std::size_t>(r * cols + c)] = ok;
-      }
-    }
-  }
-  std::vector<coord> walk;
-  if (!grid.inRange(start.row, start.col) || !flag(0, start))
-    return walk;
-  walk.push_back(start);
-  for (int i = 1; i < length; i++) {
-    for (const coord& next : neighbours(walk.back())) {
-      if (grid.inRange(next.row, next.col) && flag(i, next)) {
-        walk.push_back(next);
-        break;
-      }
-    }
-  }
-  return walk;
-}
-
-std::vector<coord> popAll(kit::Stack<coord>& path) {
-  std::vector<coord> cells;
-  while (!path.isEmpty())
-    cells.push_back(path.pop());
-  return cells;
-}
-
 // Every board from 2 up to 29 columns and rows that can hold a walk, except the squares,
 // thinned out to keep the run short, and the thin boards at the edge of what is possible.
 std::vector<Shape> propertyShapes() {
@@ -223,7 +168,7 @@ TEST(SearchProperties, FindsAValidWalkOnEveryGeneratedPuzzle) {
     EXPECT_EQ(display.openCells(), walk);
     // Every entry either stays on the walk or is closed as a dead end.
     EXPECT_EQ(display.entries(), display.unmarks() + static_cast<int>(walk.size()));
-    EXPECT_EQ(walk, firstWalkByTable(grid, start));
+    EXPECT_EQ(walk, firstWalk(grid, NUMERAL_SEQUENCE, start));
     puzzles++;
   }
   EXPECT_EQ(puzzles, static_cast<int>(shapes.size()));

@@ -8,14 +8,16 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DQUILLO_WERROR=ON
 endif
 
-.PHONY: all build run test bench sanitize fuzz format clean
+.PHONY: all build run test fresh-check bench sanitize fuzz format clean
 
 all: build
 
+# The program and quillo-generate only: build/quillo and build/tools/quillo-generate. The
+# tests are configured too when GoogleTest is installed, but not built.
 build:
 	@scripts/setup.sh run
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quillo quillo-generate
 
 # Runs the program on the bundled puzzle, quillo-puzzle.txt in this folder, or on another
 # one with PUZZLE=path (run from a scratch folder, since the program reads a fixed name).
@@ -29,9 +31,14 @@ endif
 
 test:
 	@scripts/setup.sh test
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUILLO_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# make run and make test on a brand-new Debian 12 root file system, from the last commit
+# (as root; CI runs it first).
+fresh-check:
+	scripts/fresh-machine-check.sh
 
 bench:
 	@scripts/setup.sh bench

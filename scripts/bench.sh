@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?usage: scripts/bench.sh BUILD_DIR}
 [[ "$build" = /* ]] || build="$root/$build"
 bench="$build/bench/quillo_bench"
-quillo="$build/src/quillo"
+quillo="$build/quillo"
 generate="$build/tools/quillo-generate"
 bundled="$root/quillo-puzzle.txt"
 

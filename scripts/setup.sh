@@ -4,11 +4,20 @@
 # Usage: scripts/setup.sh run|test|bench|sanitize|fuzz
 set -euo pipefail
 
-build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev fonts-liberation2)
+# What building and running the program needs. Besides the build tools and libraries:
+# - fonts-liberation2: the board's Courier New face;
+# - xfonts-base: the X core fonts that SDL's error box on X11 draws with (an X server without
+#   them, a bare Xvfb for one, shows no box at all);
+# - libdecor-0-plugin-1-cairo: the window's title bar and close button on Wayland compositors
+#   that leave decorations to the program.
+build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
+  fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo)
+# The tests' own X server and its tools, and the Wayland compositor for the Wayland test.
+display=(xvfb xdotool x11-utils weston)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
-  test | sanitize) packages=("${build[@]}" libgtest-dev xvfb xdotool x11-utils) ;;
-  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev xvfb xdotool x11-utils) ;;
+  test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}") ;;
+  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev "${display[@]}") ;;
   fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
   *) echo "usage: $0 run|test|bench|sanitize|fuzz" >&2; exit 2 ;;
 esac

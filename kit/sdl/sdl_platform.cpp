@@ -59,6 +59,13 @@ void installXErrorFilter() {
 }
 #endif
 
+// SDL's reason for the failure just seen, or what failed where SDL recorded none: no report
+// may end in an empty reason.
+std::string reasonFor(const char* whatFailed) {
+  const char* reason = SDL_GetError();
+  return reason != nullptr && *reason != '\0' ? std::string(reason) : std::string(whatFailed);
+}
+
 bool displayAvailable() {
 #ifdef _WIN32
   return true;
@@ -69,8 +76,8 @@ bool displayAvailable() {
 #endif
 }
 
-[[noreturn]] void raiseOpenError() {
-  std::string message = std::string("Cannot open the graphics window: ") + SDL_GetError();
+[[noreturn]] void raiseOpenError(const char* whatFailed) {
+  std::string message = "Cannot open the graphics window: " + reasonFor(whatFailed);
   const char* x11 = std::getenv("DISPLAY");
   if (!displayAvailable())
     message += " (no display is available; is DISPLAY set?)";
@@ -82,9 +89,6 @@ bool displayAvailable() {
 class SdlWindow : public PlatformWindow {
  public:
   SdlWindow(int width, int height, const std::string& title) {
-    // Presenting through X shared memory costs a fraction of a millisecond; the default
-    // OpenGL path costs several cores under a software renderer.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Ctrl+C and SIGTERM keep ending the process instead of turning into a close request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Without a display SDL would fall back to an invisible off-screen window and the
@@ -105,22 +109,33 @@ class SdlWindow : public PlatformWindow {
     installXErrorFilter();
 #endif
     // SDL counts these, so the video subsystem ends with the last window.
+    SDL_ClearError();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-      raiseOpenError();
+      raiseOpenError("SDL could not start its video subsystem");
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    // On x11, presenting through X shared memory costs a fraction of a millisecond, where
+    // SDL's default OpenGL path costs several cores under a software renderer. Other drivers
+    // (Wayland) have no window framebuffer of their own: there SDL must supply one. SDL reads
+    // this once per start of its video subsystem, at the first window surface.
+    if (driver == "x11")
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    else
+      SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     if (!driverRequested && (driver == "offscreen" || driver == "dummy")) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       raiseError("Cannot open the graphics window: no display could be reached (DISPLAY is \"" +
                  std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "\")");
     }
+    SDL_ClearError();
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {
-      const std::string cause = SDL_GetError();
+      const std::string cause = reasonFor("SDL could not create the window");
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       SDL_SetError("%s", cause.c_str());
-      raiseOpenError();
+      raiseOpenError("SDL could not create the window");
     }
+    driver_ = driver;
     id_ = SDL_GetWindowID(window_);
   }
 
@@ -138,6 +153,7 @@ class SdlWindow : public PlatformWindow {
     // memory to the X server costs several times as much as drawing the step.
     // The window surface is fetched each time: SDL hands back the same one unless it has
     // been invalidated (for instance by a size change), and then a fresh one.
+    SDL_ClearError();
     for (int attempt = 0; attempt < 2; attempt++) {
       SDL_Surface* surface = SDL_GetWindowSurface(window_);
       if (surface == nullptr)
@@ -162,7 +178,9 @@ class SdlWindow : public PlatformWindow {
       screenStale_ = false;
       return;
     }
-    raiseError(std::string("Cannot show the graphics window: ") + SDL_GetError());
+    const std::string whatFailed =
+        "the video driver \"" + driver_ + "\" gave the window no surface to draw on";
+    raiseError("Cannot show the graphics window: " + reasonFor(whatFailed.c_str()));
   }
 
   void discardPendingInput() override {
@@ -174,8 +192,11 @@ class SdlWindow : public PlatformWindow {
   WindowEvent nextEvent(std::optional<Clock::time_point> deadline) override {
     SDL_Event event;
     if (!deadline) {
-      if (SDL_WaitEvent(&event) == 0)
-        raiseError(std::string("Cannot read the graphics window's events: ") + SDL_GetError());
+      SDL_ClearError();
+      if (SDL_WaitEvent(&event) == 0) {
+        raiseError("Cannot read the graphics window's events: " +
+                   reasonFor("SDL's wait for an event failed"));
+      }
       return translate(event);
     }
     for (;;) {
@@ -324,6 +345,7 @@ class SdlWindow : public PlatformWindow {
 
   SDL_Window* window_ = nullptr;
   Uint32 id_ = 0;
+  std::string driver_;  // SDL's video driver, named in reports
   // A copy of what the window shows, so that a present can send only what has changed.
   // Stale until the first present, and again after an exposure or a failed present.
   std::vector<std::uint32_t> shown_;
@@ -362,7 +384,7 @@ void startFontRenderer() {
   // Started once for the life of the process: faces may be closed at any time after.
   static const bool started = TTF_Init() == 0;
   if (!started)
-    raiseError(std::string("Cannot start the font renderer: ") + TTF_GetError());
+    raiseError("Cannot start the font renderer: " + reasonFor("SDL_ttf could not start"));
 }
 
 struct FontMatch {
@@ -570,9 +592,11 @@ std::unique_ptr<FontFace> openSystemFont(const FontRequest& request) {
     raiseError("No Courier New font is installed (install the fonts-liberation2 package)");
   }
   startFontRenderer();
+  SDL_ClearError();
   TTF_Font* font = TTF_OpenFontIndex(match.file.c_str(), request.pixelSize, match.index);
   if (font == nullptr)
-    raiseError("Cannot open the font file " + match.file + ": " + TTF_GetError());
+    raiseError("Cannot open the font file " + match.file + ": " +
+               reasonFor("SDL_ttf cannot read it"));
   // Kerning would move glyphs off the positions that the advances give.
   TTF_SetFontKerning(font, 0);
   int style = TTF_STYLE_NORMAL;

@@ -532,6 +532,12 @@ bool XServer::moveMouse(unsigned long window, int x, int y, std::string* why) co
                        why);
 }
 
+bool XServer::moveMouseOnScreen(int x, int y, std::string* why) const {
+  return toolSucceeded(runTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)},
+                               environment(), kToolTimeout),
+                       why);
+}
+
 bool XServer::typeKeys(const std::vector<std::string>& keys, std::string* why) const {
   std::vector<std::string> argv = {"xdotool", "key"};
   argv.insert(argv.end(), keys.begin(), keys.end());

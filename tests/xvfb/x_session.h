@@ -142,6 +142,8 @@ class XServer {
   // Input through xdotool; false (with the reason in *why) if the tool failed.
   bool click(unsigned long window, int x, int y, std::string* why) const;
   bool moveMouse(unsigned long window, int x, int y, std::string* why) const;
+  // To (x, y) of the whole screen.
+  bool moveMouseOnScreen(int x, int y, std::string* why) const;
   bool typeKeys(const std::vector<std::string>& keys, std::string* why) const;
   bool sendKeyTo(unsigned long window, const std::string& key, std::string* why) const;
 

@@ -49,7 +49,10 @@ bench:
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer. The first
 # report of either fails the test that caused it; leaks are reported at each process's exit,
 # except those of the system libraries listed in scripts/lsan.supp (whose entries match on
-# whole stacks, hence the slower unwinding at each allocation).
+# whole stacks, hence the slower unwinding at each allocation). The Wayland tests are left
+# out: there SDL draws through Mesa's software OpenGL and libdecor's cairo and pango, which
+# leak at exit and, with that unwinding, take far longer to start than the tests allow; the
+# program's own code on that path is the same as on X11, which the other tests cover.
 SANITIZER_ENV = \
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -59,7 +62,7 @@ sanitize:
 	@scripts/setup.sh sanitize
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLO_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j $(JOBS)
-	$(SANITIZER_ENV) ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir build-sanitize --output-on-failure -j $(JOBS) -LE wayland
 
 # The puzzle reader fuzzed for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=600 for a longer run).
 fuzz:

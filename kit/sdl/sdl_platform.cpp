@@ -76,6 +76,18 @@ bool displayAvailable() {
 #endif
 }
 
+// The display variables that are set, for a report: 'DISPLAY is ":0"', and so on.
+std::string displaysNamed() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0')
+      continue;
+    named += (named.empty() ? "" : ", ") + std::string(variable) + " is \"" + value + "\"";
+  }
+  return named.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : named;
+}
+
 [[noreturn]] void raiseOpenError(const char* whatFailed) {
   std::string message = "Cannot open the graphics window: " + reasonFor(whatFailed);
   const char* x11 = std::getenv("DISPLAY");
@@ -123,8 +135,8 @@ class SdlWindow : public PlatformWindow {
       SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     if (!driverRequested && (driver == "offscreen" || driver == "dummy")) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      raiseError("Cannot open the graphics window: no display could be reached (DISPLAY is \"" +
-                 std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "\")");
+      raiseError("Cannot open the graphics window: no display could be reached (" +
+                 displaysNamed() + ")");
     }
     SDL_ClearError();
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,

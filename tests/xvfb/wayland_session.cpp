@@ -69,6 +69,9 @@ WaylandSession::WaylandSession(XServer& server)
         std::string(ended ? "weston ended at start-up" : "weston showed no output in time") +
         "; its log:\n" + readLog(logFile_));
   }
+  std::string why;
+  if (!parkPointer(&why))
+    throw std::runtime_error("the pointer could not be moved onto weston's panel: " + why);
 }
 
 WaylandSession::~WaylandSession() {
@@ -88,10 +91,18 @@ std::optional<Screenshot> WaylandSession::capture() {
   return server_.capture(output_);
 }
 
-bool WaylandSession::click(int x, int y, std::string* why) {
+bool WaylandSession::enterAt(int x, int y, std::string* why) {
   // The X screen is larger than the output window at its top left: its far corner is outside.
   return server_.moveMouseOnScreen(kOutputWidth + 100, kOutputHeight + 50, why) &&
-         server_.moveMouse(output_, x + 2, y + 2, why) && server_.click(output_, x, y, why);
+         server_.moveMouse(output_, x, y, why);
+}
+
+bool WaylandSession::parkPointer(std::string* why) {
+  return enterAt(kOutputWidth / 2, 4, why);
+}
+
+bool WaylandSession::click(int x, int y, std::string* why) {
+  return enterAt(x + 2, y + 2, why) && server_.click(output_, x, y, why);
 }
 
 }  // namespace xvfb

@@ -31,11 +31,18 @@ class WaylandSession {
   // What the compositor shows (it draws with its software renderer, so an X screenshot of
   // its window holds the clients' pixels).
   std::optional<Screenshot> capture();
+  // Weston draws the pointer into its output: this parks it on the panel, where no window
+  // goes, so that it stands in front of nothing a test looks at. A busy weston may take a
+  // while to follow, so a test that finds the pointer in its way parks it again.
+  bool parkPointer(std::string* why);
   // A click at (x, y) of the output. Weston follows the pointer only from the moment it
   // enters weston's window, so the pointer first leaves that window and comes back.
   bool click(int x, int y, std::string* why);
 
  private:
+  // Brings the pointer into weston's window from outside, to (x, y) of the output.
+  bool enterAt(int x, int y, std::string* why);
+
   XServer& server_;
   TempDir runtimeDir_;
   std::string socket_;

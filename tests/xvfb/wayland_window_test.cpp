@@ -90,8 +90,11 @@ TEST_F(WaylandWindowTest, BoardAppearsAndAClickRunsTheWholeSearch) {
     const auto shot = session->capture();
     if (shot)
       board = findBoard(*shot, puzzle);
-    if (!board)
+    if (!board) {
+      std::string why;
+      ASSERT_TRUE(session->parkPointer(&why)) << why;
       run.process().waitUntil([] { return false; }, milliseconds(100));
+    }
   }
   ASSERT_TRUE(board.has_value()) << "the board never appeared on the Wayland output"
                                  << run.describe();
@@ -118,6 +121,25 @@ TEST_F(WaylandWindowTest, WindowWithoutASurfaceIsReportedWithItsReason) {
   EXPECT_EQ(run.err(),
             "Error: Cannot show the graphics window: the video driver \"wayland\" gave the window "
             "no surface to draw on\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnreachableWaylandDisplayTest, IsNamedInTheReport) {
+  // Only a Wayland display is named, and nothing listens there.
+  xvfb::TempDir runtime;
+  xvfb::ProgramRun run("solvable-7x5.txt",
+                       xvfb::cleanEnvironment({"WAYLAND_DISPLAY=quillo-nobody-here",
+                                               "XDG_RUNTIME_DIR=" + runtime.path()}));
+  const auto status = run.process().waitForExit(xvfb::kStartup);
+  ASSERT_TRUE(status.has_value()) << "the run did not end" << run.describe();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+  EXPECT_EQ(run.out(), "");
+  EXPECT_EQ(run.err(),
+            "Error: Cannot open the graphics window: no display could be reached "
+            "(WAYLAND_DISPLAY is \"quillo-nobody-here\")\n");
 }
 
 }  // namespace

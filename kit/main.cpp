@@ -1,12 +1,17 @@
-// main() itself: unbuffered standard output, then the kit's run around the program.
+// main() itself: unbuffered standard output, which standard streams are terminals and how to
+// drop what was typed at the console, then the kit's run around the program.
 #include <cstdio>
 #include <iostream>
 
 #include "kit/entry.h"
 
 #ifdef _WIN32
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
 #include <windows.h>
 #define QUILLO_ISATTY _isatty

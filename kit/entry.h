@@ -1,6 +1,7 @@
 // The process entry: the kit owns main(). It makes standard output unbuffered, calls the
-// program's main routine once, reports any error after the routine's objects are gone, then
-// waits for Enter at the console and ends with status 0.
+// program's main routine once, ends a console line the routine left open if the run is cut
+// short, reports any error after the routine's objects are gone, then waits for Enter at the
+// console and ends with status 0.
 #pragma once
 
 #include <functional>
@@ -13,10 +14,12 @@ namespace kit {
 
 struct RunStreams {
   std::istream& in;
-  std::ostream& out;
+  std::ostream& out;  // the stream the main routine writes its console lines to
   std::ostream& err;
   bool inIsTerminal;
   bool outIsTerminal;
+  // Drops whatever was typed at the terminal and not yet read; called only when in is one.
+  std::function<void()> discardTypedInput = {};
 };
 
 // The whole run around a main routine; returns the process exit status (always 0).

@@ -146,6 +146,14 @@ void GraphicsWindow::drawText(std::string text, double x, double y) {
                color_);
 }
 
+void GraphicsWindow::setClip(double x, double y, double width, double height) {
+  image_.setClip(pixelRect(x, y, width, height));
+}
+
+void GraphicsWindow::clearClip() {
+  image_.clearClip();
+}
+
 double GraphicsWindow::textWidth(std::string text) const {
   const FontFace* face = currentFont();
   return face == nullptr ? 0 : face->textWidth(text);

@@ -33,6 +33,10 @@ class GraphicsWindow {
   void outlineRectangle(double x, double y, double width, double height);
   // (x, y) is the left end of the text's baseline; only the glyphs are painted.
   void drawText(std::string text, double x, double y);
+  // Until clearClip, the three drawing operations above paint only inside this rectangle,
+  // placed as fillRectangle places it; erase still fills the whole drawing area.
+  void setClip(double x, double y, double width, double height);
+  void clearClip();
   // Advance width of text in the current font, in whole pixels.
   double textWidth(std::string text) const;
   // Height of the current font above the baseline, in whole pixels.

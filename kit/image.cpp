@@ -57,7 +57,8 @@ PixelRect pixelRect(double x, double y, double width, double height) {
   return {nearestPixel(x), nearestPixel(y), nearestPixel(x + width), nearestPixel(y + height)};
 }
 
-Image::Image(int width, int height, Rgb background) : width_(width), height_(height) {
+Image::Image(int width, int height, Rgb background)
+    : width_(width), height_(height), clip_{0, 0, width, height} {
   if (width < 0 || height < 0) {
     raiseError("Image: invalid size (" + std::to_string(width) + " x " + std::to_string(height) +
                ")");
@@ -79,10 +80,10 @@ void Image::fill(Rgb colour) {
 }
 
 void Image::fillRect(const PixelRect& rect, Rgb colour) {
-  const int left = std::max(rect.left, 0);
-  const int right = std::min(rect.right, width_);
-  const int top = std::max(rect.top, 0);
-  const int bottom = std::min(rect.bottom, height_);
+  const int left = std::max(rect.left, clip_.left);
+  const int right = std::min(rect.right, clip_.right);
+  const int top = std::max(rect.top, clip_.top);
+  const int bottom = std::min(rect.bottom, clip_.bottom);
   if (left >= right || top >= bottom)
     return;
   const std::uint32_t word = pack(colour);
@@ -96,8 +97,8 @@ void Image::outlineRect(const PixelRect& rect, Rgb colour) {
   if (rect.isEmpty())
     return;
   // The four one-pixel edges of the unclipped rectangle, each clipped on its own: an edge
-  // that lies outside the image is simply not seen. Narrow rectangles overlap their edges,
-  // so a rectangle one pixel wide or high comes out filled.
+  // that lies outside the image or the clip is simply not seen. Narrow rectangles overlap their
+  // edges, so a rectangle one pixel wide or high comes out filled.
   fillRect({rect.left, rect.top, rect.right, rect.top + 1}, colour);
   fillRect({rect.left, rect.bottom - 1, rect.right, rect.bottom}, colour);
   fillRect({rect.left, rect.top, rect.left + 1, rect.bottom}, colour);
@@ -105,10 +106,10 @@ void Image::outlineRect(const PixelRect& rect, Rgb colour) {
 }
 
 void Image::blend(const CoverageMask& mask, int left, int top, Rgb colour) {
-  const int fromX = std::max(0, -left);
-  const int toX = std::min(mask.width, width_ - left);
-  const int fromY = std::max(0, -top);
-  const int toY = std::min(mask.height, height_ - top);
+  const int fromX = std::max(0, clip_.left - left);
+  const int toX = std::min(mask.width, clip_.right - left);
+  const int fromY = std::max(0, clip_.top - top);
+  const int toY = std::min(mask.height, clip_.bottom - top);
   for (int my = fromY; my < toY; my++) {
     const std::uint8_t* coverage = mask.alpha.data() + static_cast<std::size_t>(my) * mask.width;
     std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(top + my) * width_;
@@ -122,6 +123,15 @@ void Image::blend(const CoverageMask& mask, int left, int top, Rgb colour) {
                    mix(bg.blue, colour.blue, alpha)});
     }
   }
+}
+
+void Image::setClip(const PixelRect& rect) {
+  clip_ = {std::clamp(rect.left, 0, width_), std::clamp(rect.top, 0, height_),
+           std::clamp(rect.right, 0, width_), std::clamp(rect.bottom, 0, height_)};
+}
+
+void Image::clearClip() {
+  clip_ = {0, 0, width_, height_};
 }
 
 }  // namespace kit

@@ -57,17 +57,23 @@ class Image {
   // Pixels as 0x00RRGGBB words, row by row: the layout a window surface takes directly.
   const std::uint32_t* data() const { return pixels_.data(); }
 
+  // The whole image, whatever the clip.
   void fill(Rgb colour);
-  // Both clip to the image.
+  // These three clip to the image and to the clip rectangle.
   void fillRect(const PixelRect& rect, Rgb colour);
   void outlineRect(const PixelRect& rect, Rgb colour);  // the one-pixel inside edge of rect
   // Blends colour over the image where the mask covers it, mask's top-left at (left, top).
   void blend(const CoverageMask& mask, int left, int top, Rgb colour);
 
+  // Until clearClip, drawing reaches only the pixels of rect (an empty rect: none at all).
+  void setClip(const PixelRect& rect);
+  void clearClip();
+
  private:
   int width_;
   int height_;
   std::vector<std::uint32_t> pixels_;
+  PixelRect clip_;  // the pixels drawing may reach, always within the image
 };
 
 }  // namespace kit

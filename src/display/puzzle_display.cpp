@@ -1,3 +1,5 @@
+// The board window: the board's layout and look, the search's colours on single cells, and
+// the solution's playback.
 #include "display/puzzle_display.h"
 
 #include <string>
@@ -49,24 +51,29 @@ void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
   for (int r = 0; r < rows; r++) {
     for (int c = 0; c < cols; c++) {
       const coord cell{r, c};
-      const double left = cellLeft(cell) + CELL_INSET;
-      const double top = cellTop(cell) + CELL_INSET;
-      drawFilledBox(left, top, side, side, WHITE, GRAY);
-      drawCenteredChar(grid.get(r, c), left + side / 2, top + side / 2, BLACK);
+      drawFilledBox(cellLeft(cell) + CELL_INSET, cellTop(cell) + CELL_INSET, side, side, WHITE,
+                    GRAY);
+      drawCellChar(cell, grid.get(r, c));
     }
   }
 }
 
 void PuzzleDisplay::drawCell(const coord& cell, const std::string& color) {
+  const char ch = board[cell.row][cell.col];
   const double left = cellLeft(cell);
   const double top = cellTop(cell);
+  // The character reaches past the inner box on all but the largest cells, and text is
+  // blended over what lies beneath it: drawn again over its own earlier image it would come
+  // out darker. So the cell's whole square first gets back the white it had before the board
+  // was drawn, and every later step paints on the same ground as drawBoard's did.
+  setColor(WHITE);
+  fillRectangle(left, top, cellSize, cellSize);
   const double inner = 4 * CELL_INSET;
   drawFilledBox(left + inner, top + inner, cellSize - 2 * inner, cellSize - 2 * inner, color,
                 color);
   const double side = cellSize - 2 * CELL_INSET;
   drawOutlinedBox(left + CELL_INSET, top + CELL_INSET, side, side, GRAY);
-  drawCenteredChar(board[cell.row][cell.col], left + CELL_INSET + side / 2,
-                   top + CELL_INSET + side / 2, BLACK);
+  drawCellChar(cell, ch);
 }
 
 void PuzzleDisplay::markOnPath(const coord& cell) {
@@ -128,11 +135,19 @@ void PuzzleDisplay::drawFilledBox(double x, double y, double width, double heigh
   outlineRectangle(x, y, width, height);
 }
 
-void PuzzleDisplay::drawCenteredChar(char ch, double cx, double cy, const std::string& color) {
+void PuzzleDisplay::drawCellChar(const coord& cell, char ch) {
+  const double side = cellSize - 2 * CELL_INSET;
+  const double cx = cellLeft(cell) + CELL_INSET + side / 2;
+  const double cy = cellTop(cell) + CELL_INSET + side / 2;
   const std::string text(1, ch);
   const double x = cx - textWidth(text) / 2;
   // Centres the part of the character above the baseline on cy.
   const double y = cy + fontAscent() / 2;
-  setColor(color);
+  // On the smallest cells a character can be wider than its cell. Kept to its own square, it
+  // never marks a neighbour, so each square shows its own cell alone and redrawing one cell
+  // gives back exactly what the board showed there.
+  setClip(cellLeft(cell), cellTop(cell), cellSize, cellSize);
+  setColor(BLACK);
   drawText(text, x, y);
+  clearClip();
 }

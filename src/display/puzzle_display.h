@@ -28,7 +28,8 @@ class PuzzleDisplay : public kit::GraphicsWindow {
 
   // Draws the whole board afresh from grid, forgetting every earlier mark.
   void drawBoard(const kit::Grid<char>& grid);
-  // Repaints the inner box of one cell in color and draws its character over it again.
+  // Repaints one cell as drawBoard drew it, but with its inner box in color; with "White" the
+  // cell looks exactly as drawBoard left it.
   void drawCell(const coord& cell, const std::string& color);
 
   // Search feedback; each ends with a short pause so the search can be watched.
@@ -47,7 +48,8 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   void drawOutlinedBox(double x, double y, double width, double height, const std::string& color);
   void drawFilledBox(double x, double y, double width, double height, const std::string& fillColor,
                      const std::string& outlineColor);
-  void drawCenteredChar(char ch, double cx, double cy, const std::string& color);
+  // Draws ch black, centred in the cell's box and kept inside the cell's square.
+  void drawCellChar(const coord& cell, char ch);
   double cellLeft(const coord& cell) const { return cell.col * cellSize + xOffset; }
   double cellTop(const coord& cell) const { return cell.row * cellSize + yOffset; }
 

@@ -102,6 +102,20 @@ class PuzzleSource {
     return static_cast<unsigned char>(buffer_[next_]);
   }
 
+  // Skips a UTF-8 byte-order mark, as some editors write at the start of a text file. Only
+  // valid before anything has been read.
+  void skipByteOrderMark() {
+    static const char MARK[] = "\xEF\xBB\xBF";
+    const std::size_t length = sizeof MARK - 1;
+    // The first fill reads as much of the stream as the buffer holds, so a mark at the start is
+    // whole in the buffer unless the stream ends within it.
+    if (fill() && end_ - next_ >= length &&
+        std::memcmp(buffer_.data() + next_, MARK, length) == 0) {
+      next_ += length;
+      consumed_ += length;
+    }
+  }
+
   // Takes the byte that peek() returned; only valid when that was not EOF.
   void advance() {
     if (buffer_[next_] == '\n')
@@ -244,6 +258,8 @@ void readPuzzleFile(kit::Grid<char>& grid, coord& start, const std::string& file
 
 void readPuzzle(std::istream& in, kit::Grid<char>& grid, coord& start, const std::string& name) {
   PuzzleSource source(in, name);
+  // No header can begin with these bytes, so skipping them never changes how a file reads.
+  source.skipByteOrderMark();
 
   const std::int32_t cols = source.readInteger("the column count");
   const std::int32_t rows = source.readInteger("the row count");
@@ -295,10 +311,9 @@ void readPuzzle(std::istream& in, kit::Grid<char>& grid, coord& start, const std
       ++length;
       source.advance();
     }
-    // A carriage return just before the line feed (or the end of the file) is part of the line
-    // end, not a cell.
-    const int after = source.peek();
-    if ((after == EOF || after == '\n') && last == '\r')
+    // A carriage return just before a line feed is part of the line end, not a cell. Any other
+    // carriage return, one just before the end of the file included, is a cell.
+    if (last == '\r' && source.peek() == '\n')
       --length;
     if (length < cols) {
       source.fail(rowLine, "the row line has " + std::to_string(length) +

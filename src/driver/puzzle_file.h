@@ -4,8 +4,9 @@
 // column; then one line per grid row, whose first colCount characters are the row's cells.
 // Numbers are signed decimal integers preceded by any white space (line ends included), so a
 // header may be split over lines; after the second and the fourth number the rest of that line
-// is ignored. CR LF ends a line just as LF does. Row characters are taken as they are, blanks
-// included; longer lines are cut and lines after the last row are ignored.
+// is ignored. CR LF ends a line just as LF does; any other CR is a character like the rest.
+// Row characters are taken as they are, blanks included; longer lines are cut and lines after
+// the last row are ignored. A UTF-8 byte-order mark at the very start is skipped.
 #pragma once
 
 #include <istream>

@@ -44,6 +44,15 @@ Layout layoutFor(int cols, int rows) {
 const kit::Rgb WHITE{255, 255, 255};
 const kit::Rgb GRAY{153, 153, 153};
 
+int differingPixels(const kit::Image& a, const kit::Image& b) {
+  EXPECT_EQ(a.width(), b.width());
+  EXPECT_EQ(a.height(), b.height());
+  int count = 0;
+  for (int i = 0; i < std::min(a.width() * a.height(), b.width() * b.height()); i++)
+    count += a.data()[i] != b.data()[i];
+  return count;
+}
+
 class PuzzleDisplayTest : public ::testing::Test {
  protected:
   // Installed before any member window of a derived fixture is opened.
@@ -193,6 +202,47 @@ TEST_F(PuzzleDisplayTest, DrawCellWithWhiteRestoresTheDrawnLook) {
   display.drawCell({1, 0}, "White");
   display.drawCell({0, 3}, "White");
   EXPECT_TRUE(std::equal(plain.data(), plain.data() + 504 * 504, display.image().data()));
+}
+
+TEST_F(PuzzleDisplayTest, RedrawingACellGivesExactlyItsFirstDrawingOnEveryBoardSize) {
+  // From 13 columns on, the character reaches past the inner box into the ring around it;
+  // at 160 it is wider than its cell's square and reaches into the neighbours'.
+  const std::pair<int, int> sizes[] = {{7, 5}, {13, 14}, {20, 3}, {29, 17}, {160, 2}};
+  const std::string colours[] = {PATH_HEAD_COLOR, PATH_COLOR, DEAD_END_COLOR, PLAYBACK_HEAD_COLOR,
+                                 PLAYBACK_TRAIL_COLOR};
+  const std::string letters = "IVXL IXV";
+  for (const auto& [cols, rows] : sizes) {
+    SCOPED_TRACE(std::to_string(cols) + " columns, " + std::to_string(rows) + " rows");
+    kit::Grid<char> grid;
+    grid.resize(rows, cols);
+    for (int r = 0; r < rows; r++) {
+      for (int c = 0; c < cols; c++)
+        grid[r][c] = letters[static_cast<std::size_t>(r * 3 + c) % letters.size()];
+    }
+    PuzzleDisplay display;
+    display.drawBoard(grid);
+    const kit::Image plain = display.image();
+    int failures = 0;
+    for (int r = 0; r < rows && failures < 3; r++) {
+      for (int c = 0; c < cols && failures < 3; c++) {
+        const coord cell{r, c};
+        const std::string& colour = colours[static_cast<std::size_t>(r + c) % 5];
+        display.drawCell(cell, colour);
+        const kit::Image once = display.image();
+        display.drawCell(cell, colour);
+        const int again = differingPixels(once, display.image());
+        display.drawCell(cell, "White");
+        const int restored = differingPixels(plain, display.image());
+        EXPECT_EQ(again, 0) << "pixels changed by drawing " << cell << " in " << colour
+                            << " a second time";
+        EXPECT_EQ(restored, 0) << "pixels that differ from the drawn board after " << cell
+                               << " was drawn in " << colour << ", then in white";
+        failures += again != 0 || restored != 0;
+        if (restored != 0)
+          display.drawBoard(grid);  // one fault is reported once, not again at every cell
+      }
+    }
+  }
 }
 
 TEST_F(PuzzleDisplayTest, DrawCellPaintsOnlyTheInnerBoxBehindTheCharacter) {
@@ -417,6 +467,18 @@ TEST_F(WholeRunTest, AHandWorkedFailedSearchShowsEveryEntryAndDeadEnd) {
   EXPECT_EQ(log->pauses, std::vector<double>(4 + 2 * 4, 20));
   EXPECT_TRUE(display.walk().isEmpty());
   EXPECT_TRUE(std::equal(plain.data(), plain.data() + 504 * 504, display.image().data()));
+}
+
+TEST_F(WholeRunTest, AFailedSearchOverAWideRowEndsOnThePlainBoard) {
+  // 20 columns: the characters reach past the inner boxes, and the search enters most cells
+  // many times before it gives up (one row can never hold the walk).
+  const kit::Grid<char> grid = gridOf({" I II III IV V VI VX"});
+  display.drawBoard(grid);
+  const kit::Image plain = display.image();
+  kit::Stack<coord> path;
+  EXPECT_FALSE(solvePuzzle(display, grid, NUMERAL_SEQUENCE, coord{0, 0}, path));
+  EXPECT_TRUE(display.walk().isEmpty());
+  EXPECT_EQ(differingPixels(plain, display.image()), 0);
 }
 
 TEST_F(WholeRunTest, ASolvedPuzzleEndsItsPlaybackOnAPlainBoard) {

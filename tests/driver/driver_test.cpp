@@ -134,23 +134,55 @@ TEST_F(DriverRun, OnlyAClickStartsTheSearch) {
   // A lone release (left over from before), motion and keys do not count as a click.
   run(readFile(QUILLO_SOURCE_DIR "/puzzles/no-solution.txt"),
       {RELEASE, {kit::WindowEvent::OTHER, 5, 5}, CLOSE});
-  EXPECT_EQ(out, GREETING + PROMPT);
+  // The close ends the prompt's line, still open as no click came.
+  EXPECT_EQ(out, GREETING + PROMPT + "\n");
   EXPECT_TRUE(log->pauses.empty());
 }
 
-TEST_F(DriverRun, ClosingTheWindowEndsTheRunQuietly) {
-  // Scripted events are handed out at the next wait: the click wait, or the search's first
-  // pause once a click has started it.
-  const std::vector<std::vector<kit::WindowEvent>> scripts = {{CLOSE}, {PRESS, RELEASE, CLOSE}};
-  for (const auto& script : scripts) {
-    SCOPED_TRACE(script.size());
-    run(readFile(QUILLO_SOURCE_DIR "/puzzles/small.txt"), script);
-    EXPECT_EQ(out.rfind(GREETING + PROMPT, 0), 0u) << out;
+TEST_F(DriverRun, ClosingTheWindowEndsTheRunQuietlyOnAFinishedLine) {
+  const std::string puzzle = readFile(QUILLO_SOURCE_DIR "/puzzles/small.txt");
+  // Scripted events are handed out at the next wait; a TIMED_OUT one ends a pause. A whole
+  // run first, to learn how many pauses come before the playback's 183.
+  run(puzzle);
+  const std::size_t beforePlayback = log->pauses.size() - 183;
+  auto closingAtWait = [](std::size_t pausesFirst) {
+    std::vector<kit::WindowEvent> script = {PRESS, RELEASE};
+    script.insert(script.end(), pausesFirst, kit::WindowEvent{kit::WindowEvent::TIMED_OUT});
+    script.push_back(CLOSE);
+    return script;
+  };
+  const std::string found = "\nA solution was found.  Watch!\n\n";
+  struct Case {
+    const char* when;
+    std::vector<kit::WindowEvent> script;
+    std::string out;
+  };
+  const Case cases[] = {
+      // the prompt's line is still open: it is ended
+      {"at the click wait", {CLOSE}, GREETING + PROMPT + "\n"},
+      {"at the search's first pause", closingAtWait(0), GREETING + PROMPT + "\n"},
+      {"at the one-second pause", closingAtWait(beforePlayback - 1), GREETING + PROMPT + found},
+      // twelve cells shown and echoed, the thirteenth flashing: " I II III IV" is ended
+      {"during the echo", closingAtWait(beforePlayback + 12),
+       GREETING + PROMPT + found + NUMERAL_SEQUENCE.substr(0, 12) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    run(puzzle, c.script);
+    EXPECT_EQ(out, c.out);
     EXPECT_EQ(err, "");
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(log->errorBoxes.empty());
     EXPECT_EQ(log->windowsClosed, 1);
   }
+}
+
+TEST_F(DriverRun, AnErrorWithThePromptStillOpenIsReportedOnALineOfItsOwn) {
+  // With nothing scripted, the headless click wait raises instead of waiting for ever.
+  run(readFile(QUILLO_SOURCE_DIR "/puzzles/small.txt"), {});
+  EXPECT_EQ(out, GREETING + PROMPT + "\n");
+  EXPECT_EQ(err, "Error: headless window: waiting for an event that will never come\n");
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

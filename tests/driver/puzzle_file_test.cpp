@@ -155,7 +155,24 @@ TEST_F(WrittenPuzzle, ReadsExactlyTheRowBytes) {
        "3 2\n0 0\na\rb\n\r\r\r\r\n",
        {3, {"a\rb", "\r\r\r"}, {0, 0}}},
       {"the last row needs no line end", "2 2\n0 0\nab\ncd", {2, {"ab", "cd"}, {0, 0}}},
-      {"a CR at the very end is a line end", "2 1\n0 0\nab\r", {2, {"ab"}, {0, 0}}},
+      // only CR LF ends a line: a CR with no LF after it is a cell, even at the end of the file
+      {"a CR at the very end is a cell",
+       "7 2\n0 0\n I II I\nII III\r",
+       {7, {" I II I", "II III\r"}, {0, 0}}},
+      {"a CR LF after a CR at the end of the last row",
+       "3 1\n0 0\nab\r\r\n",
+       {3, {"ab\r"}, {0, 0}}},
+      // a UTF-8 byte-order mark at the start of the file is skipped; anywhere else it is text
+      {"a byte-order mark before the header",
+       "\xEF\xBB\xBF"
+       "4 3\r\n1 2\r\nabcd\r\nefgh\r\nijkl\r\n",
+       {4, {"abcd", "efgh", "ijkl"}, {1, 2}}},
+      {"a byte-order mark before a split header",
+       "\xEF\xBB\xBF\n\n 2\n1\n0 0\nab\n",
+       {2, {"ab"}, {0, 0}}},
+      {"a byte-order mark at the start of a row is cells",
+       "3 1\n0 0\n\xEF\xBB\xBF\n",
+       {3, {"\xEF\xBB\xBF"}, {0, 0}}},
       {"any byte is a cell", "4 1\n0 0\n\t\0\xff\x7f\n"s, {4, {"\t\0\xff\x7f"s}, {0, 0}}},
       {"signs and leading zeros",
        "+0004 03\n-1 +0002\nabcd\nefgh\nijkl\n",
@@ -236,9 +253,23 @@ TEST_F(WrittenPuzzle, BrokenFilesRaiseTheirMessages) {
       {"4 2\r\n0 0\r\nabcd\r\nabc\r\n",
        "{file}, line 4: the row line has 3 characters, but the grid has 4 columns"},
       {"4 1\n0 0\nab\r",
-       "{file}, line 3: the row line has 2 characters, but the grid has 4 columns"},
+       "{file}, line 3: the row line has 3 characters, but the grid has 4 columns"},
       {"3 1\n0 0\n\r\r\r\n",
        "{file}, line 3: the row line has 2 characters, but the grid has 3 columns"},
+      // a byte-order mark counts only at the very start of the file, and only whole
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "4 3\n",
+       "{file}, line 1: expected the column count, found \"\\xEF\\xBB\\xBF4\""},
+      {" \xEF\xBB\xBF"
+       "4 3\n",
+       "{file}, line 1: expected the column count, found \"\\xEF\\xBB\\xBF4\""},
+      {"\xEF\xBB"
+       "4 3\n",
+       "{file}, line 1: expected the column count, found \"\\xEF\\xBB4\""},
+      {"\xEF\xBB\xBF", "{file}, line 1: expected the column count, found the end of the file"},
+      {"\xEF\xBB\xBF"
+       "4 3\n0 0\nab\n",
+       "{file}, line 3: the row line has 2 characters, but the grid has 4 columns"},
       // a file far too small for its sizes is still reported by what is wrong in it
       {"40000 50000\n0 0\nabcd\n",
        "{file}, line 3: the row line has 4 characters, but the grid has 40000 columns"},

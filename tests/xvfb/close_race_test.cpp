@@ -297,7 +297,8 @@ TEST(CloseRaceTest, ClosingDuringTheClickWaitEndsCleanlyWhenTheWakeUpComesLate) 
   ASSERT_TRUE(status.has_value()) << "still running after the close request" << describe();
   EXPECT_TRUE(status->exited && status->code == 0) << status->describe() << describe();
   EXPECT_EQ(program.err(), "");
-  EXPECT_EQ(program.out(), kGreeting + kPrompt);
+  // The close ends the prompt's line, still open at the click wait.
+  EXPECT_EQ(program.out(), kGreeting + kPrompt + "\n");
   EXPECT_GT(relay.heldBytes(), 0)
       << "nothing was sent on a later connection after the close request, so the wake-up this "
          "test delays never happened";

@@ -12,6 +12,12 @@ std::string quoted(const std::string& text) {
   for (const char ch : text) {
     if (ch == '\n') {
       out += "\\n";
+    } else if (ch == '\r') {
+      out += "\\r";
+    } else if (ch == '\033') {
+      out += "\\033";
+    } else if (ch == '\007') {
+      out += "\\007";
     } else {
       out += ch;
     }

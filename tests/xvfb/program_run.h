@@ -26,6 +26,8 @@ inline const std::string kNumerals =
     "XXIV XXV XXVI XXVII XXVIII XXIX XXX XXXI XXXII XXXIII XXXIV XXXV XXXVI XXXVII XXXVIII "
     "XXXIX XL ";
 inline const std::string kSolvedRun = kGreeting + kPrompt + "\n" + kFound + kNumerals + "\n";
+// Written to a terminal only, as the final wait begins: the console window's title.
+inline const std::string kWaitTitle = "\033]0;Press [Enter] to exit\007";
 
 // Bounds on every wait. They are generous: they only decide when a stuck run counts as hung.
 inline constexpr auto kStartup = seconds(15);     // start to the prompt, fonts and window included
@@ -43,7 +45,7 @@ inline const Rgb kBlack{0, 0, 0};
 
 inline constexpr int kWindowSize = 504;
 
-// Makes line ends and blanks visible in failure messages.
+// Makes line ends, blanks and the title's control characters visible in failure messages.
 std::string quoted(const std::string& text);
 
 // A fixture puzzle and the grid it holds, for working out what the window must show.
@@ -90,13 +92,15 @@ struct Layout {
 };
 
 // One run of the program in a scratch directory holding the fixture as its puzzle file.
+// On a terminal, its standard input and output are a pseudo-terminal, as in a console.
 class ProgramRun {
  public:
-  ProgramRun(const std::string& fixture, const std::vector<std::string>& env) {
+  ProgramRun(const std::string& fixture, const std::vector<std::string>& env,
+             bool terminal = false) {
     std::filesystem::copy_file(std::string(QUILLO_XVFB_FIXTURES) + "/" + fixture,
                                dir_.path() + "/quillo-puzzle.txt");
-    process_ =
-        std::make_unique<Process>(Process::Options{{QUILLO_PROGRAM}, env, dir_.path(), "", -1});
+    process_ = std::make_unique<Process>(
+        Process::Options{{QUILLO_PROGRAM}, env, dir_.path(), "", -1, terminal});
   }
 
   Process& process() { return *process_; }

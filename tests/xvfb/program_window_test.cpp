@@ -150,6 +150,17 @@ TEST_F(ProgramWindowTest, PuzzleWithoutSolutionIsReported) {
   EXPECT_EQ(run.err(), "");
 }
 
+// The output of a run whose window was closed during the playback: the echo stops part way,
+// and its line is ended.
+void expectEchoCutShort(const std::string& out) {
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), '\n') << quoted(out);
+  const std::string echoed = out.substr(0, out.size() - 1);
+  EXPECT_EQ(echoed, kSolvedRun.substr(0, echoed.size())) << quoted(out);
+  EXPECT_GT(echoed.size(), (kGreeting + kPrompt + "\n" + kFound).size()) << quoted(out);
+  EXPECT_LT(echoed.size(), kSolvedRun.size() - 1) << "the playback had already finished";
+}
+
 // What one screenshot taken during the playback shows; faults are collected as text.
 struct PlaybackFrame {
   int heads = 0;
@@ -228,11 +239,11 @@ TEST_F(ProgramWindowTest, PlaybackFlashesTheCellGreenAndKeepsTheNumeralLightGree
   EXPECT_TRUE(sawTrail) << "no light-green letters in " << frames << " frames";
 
   closeAndExpectCleanExit(run, window);
-  EXPECT_LT(run.out().size(), kSolvedRun.size() - 1) << "the playback had already finished";
-  EXPECT_EQ(run.out(), kSolvedRun.substr(0, run.out().size()));
+  expectEchoCutShort(run.out());
 }
 
-// Closing the window in each phase of a run ends it at once, quietly, with status 0.
+// Closing the window in each phase of a run ends it at once, quietly, with status 0 and the
+// last console line ended. On a terminal too it does not wait for Enter.
 enum class Phase { ClickWait, Search, OneSecondPause, Playback };
 
 struct CloseCase {
@@ -240,6 +251,7 @@ struct CloseCase {
   Phase phase;
   const char* fixture;
   const char* pauseScale;  // "" for the normal pace
+  bool terminal = false;
 };
 
 void PrintTo(const CloseCase& test, std::ostream* out) {
@@ -250,7 +262,7 @@ class CloseWindowTest : public ProgramWindowTest, public testing::WithParamInter
 
 TEST_P(CloseWindowTest, EndsTheRunPromptlyAndQuietly) {
   const CloseCase& test = GetParam();
-  ProgramRun run(test.fixture, env(test.pauseScale));
+  ProgramRun run(test.fixture, env(test.pauseScale), test.terminal);
   unsigned long window = 0;
   ASSERT_TRUE(reachClickWait(run, &window));
   std::string expected = kGreeting + kPrompt;
@@ -275,22 +287,56 @@ TEST_P(CloseWindowTest, EndsTheRunPromptlyAndQuietly) {
 
   closeAndExpectCleanExit(run, window);
   if (test.phase == Phase::Playback) {
-    EXPECT_EQ(run.out(), kSolvedRun.substr(0, run.out().size()));
-    EXPECT_LT(run.out().size(), kSolvedRun.size() - 1) << "the playback had already finished";
+    expectEchoCutShort(run.out());
   } else {
+    // Only the prompt's line can still be open here, at the click wait.
+    if (test.phase == Phase::ClickWait)
+      expected += "\n";
     EXPECT_EQ(run.out(), expected);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPhase, CloseWindowTest,
-    testing::Values(CloseCase{"DuringTheClickWait", Phase::ClickWait, "solvable-7x5.txt", ""},
-                    // At the normal pace this search takes many seconds before it gives up.
-                    CloseCase{"DuringTheSearch", Phase::Search, "no-solution-7x5.txt", ""},
-                    CloseCase{"DuringTheOneSecondPause", Phase::OneSecondPause, "solvable-7x5.txt",
-                              ""},
-                    CloseCase{"DuringThePlayback", Phase::Playback, "solvable-7x5.txt", "0.5"}),
+    testing::Values(
+        CloseCase{"DuringTheClickWait", Phase::ClickWait, "solvable-7x5.txt", ""},
+        // At the normal pace this search takes many seconds before it gives up.
+        CloseCase{"DuringTheSearch", Phase::Search, "no-solution-7x5.txt", ""},
+        CloseCase{"DuringTheOneSecondPause", Phase::OneSecondPause, "solvable-7x5.txt", ""},
+        CloseCase{"DuringThePlayback", Phase::Playback, "solvable-7x5.txt", "0.5"},
+        CloseCase{"DuringTheSearchOnATerminal", Phase::Search, "no-solution-7x5.txt", "", true},
+        CloseCase{"DuringThePlaybackOnATerminal", Phase::Playback, "solvable-7x5.txt", "0.5",
+                  true}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// On a terminal the program holds the console open once the run is over, until Enter. An
+// Enter typed while the run goes on is not taken for that answer.
+TEST_F(ProgramWindowTest, OnATerminalOnlyAnEnterTypedAfterTheRunEndsTheFinalWait) {
+  ProgramRun run("solvable-7x5.txt", env("0.2"), true);
+  unsigned long window = 0;
+  ASSERT_TRUE(reachClickWait(run, &window));
+  ASSERT_TRUE(clickToStart(run, window));
+  ASSERT_TRUE(run.process().type("typed during the search\n"));
+  const std::string playing = kGreeting + kPrompt + "\n" + kFound;
+  ASSERT_TRUE(run.waitForStdoutStart(playing + kNumerals.substr(0, 3), kPacedPhase))
+      << run.describe();
+  ASSERT_TRUE(run.process().type("\n"));
+  ASSERT_TRUE(run.process().type("typed without an Enter"));
+  // The echo must still have been under way as the keys went in.
+  ASSERT_LT(run.out().size(), kSolvedRun.size()) << run.describe();
+
+  // The whole solution, then the console's title: the final wait has begun.
+  ASSERT_TRUE(run.waitForStdout(kSolvedRun + kWaitTitle, kPacedPhase)) << run.describe();
+  EXPECT_FALSE(run.process().waitUntil([&] { return run.process().hasEnded(); }, kProveStill))
+      << "the program ended on what was typed during the run" << run.describe();
+
+  ASSERT_TRUE(run.process().type("\n"));
+  const auto status = run.process().waitForExit(kPromptExit);
+  ASSERT_TRUE(status.has_value()) << "still waiting after a fresh Enter" << run.describe();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+  EXPECT_EQ(run.out(), kSolvedRun + kWaitTitle);
+  EXPECT_EQ(run.err(), "");
+}
 
 TEST_F(ProgramWindowTest, ErrorIsReportedOnStderrAndInAMessageBox) {
   ProgramRun run("negative-rows.txt", env("0"));

@@ -7,7 +7,9 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,7 +121,19 @@ Process::Process(const Options& options) {
     }
   };
   bool opened = ::pipe2(statusPipe, O_CLOEXEC) == 0;
-  if (opened && !options.logFile.empty()) {
+  if (opened && options.terminal) {
+    // outPipe[0] is the controlling side, outPipe[1] the process's terminal.
+    opened = ::openpty(&outPipe[0], &outPipe[1], nullptr, nullptr, nullptr) == 0 &&
+             ::pipe2(errPipe, O_CLOEXEC) == 0;
+    termios settings{};
+    if (opened && ::tcgetattr(outPipe[1], &settings) == 0) {
+      settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+      settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      opened = ::tcsetattr(outPipe[1], TCSANOW, &settings) == 0;
+    } else {
+      opened = false;
+    }
+  } else if (opened && !options.logFile.empty()) {
     outPipe[1] = ::open(options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     errPipe[1] = outPipe[1] < 0 ? -1 : ::dup(outPipe[1]);
     opened = errPipe[1] >= 0;
@@ -152,7 +166,14 @@ Process::Process(const Options& options) {
     if (::getppid() != parent)
       ::_exit(127);
     ::signal(SIGPIPE, SIG_DFL);
-    ::dup2(devNull, 0);
+    bool ready = true;
+    if (options.terminal) {
+      // A session of its own, with the new terminal as its controlling terminal.
+      ready = ::setsid() >= 0 && ::ioctl(outPipe[1], TIOCSCTTY, 0) == 0;
+      ::dup2(outPipe[1], 0);
+    } else {
+      ::dup2(devNull, 0);
+    }
     ::dup2(outPipe[1], 1);
     ::dup2(errPipe[1], 2);
     if (options.passFd >= 0) {
@@ -162,7 +183,7 @@ Process::Process(const Options& options) {
         ::dup2(options.passFd, 3);
       }
     }
-    if (workDir == nullptr || ::chdir(workDir) == 0) {
+    if (ready && (workDir == nullptr || ::chdir(workDir) == 0)) {
       ::execvpe(argv[0], argv.data(), envp.data());
     }
     const int error = errno;
@@ -176,6 +197,7 @@ Process::Process(const Options& options) {
   closeFd(devNull);
   outFd_ = outPipe[0];
   errFd_ = errPipe[0];
+  terminal_ = options.terminal;
   for (const int fd : {outFd_, errFd_}) {
     if (fd >= 0)
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -318,6 +340,20 @@ bool Process::waitUntilIdle(Clock::duration quiet, Clock::duration timeout) {
       return true;
   }
   return false;
+}
+
+bool Process::type(const std::string& text) {
+  if (!terminal_ || outFd_ < 0)
+    return false;
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t got = ::write(outFd_, text.data() + written, text.size() - written);
+    if (got < 0 && errno != EINTR)
+      return false;
+    if (got > 0)
+      written += static_cast<std::size_t>(got);
+  }
+  return true;
 }
 
 void Process::kill() {

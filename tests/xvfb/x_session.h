@@ -32,6 +32,11 @@ struct ExitStatus {
 // A child process started by fork and exec, with standard input from /dev/null and standard
 // output and error captured (into pipes, or both into one log file). It is killed and
 // reaped when the object goes, and it dies with the test process if that is killed.
+//
+// Started on a terminal, its standard input and output are instead a new pseudo-terminal,
+// its controlling terminal in a session of its own, as a console gives them. The terminal
+// keeps its line editing (input arrives a line at a time) but neither echoes what is typed
+// nor rewrites line ends, so out() holds exactly what the process wrote.
 class Process {
  public:
   struct Options {
@@ -40,6 +45,7 @@ class Process {
     std::string workDir;            // empty: the current directory
     std::string logFile;            // non-empty: stdout and stderr go there, not to pipes
     int passFd = -1;                // if >= 0, handed to the child as its file descriptor 3
+    bool terminal = false;          // standard input and output on a pseudo-terminal
   };
 
   // Raises std::runtime_error naming the program if it cannot be started.
@@ -61,6 +67,9 @@ class Process {
   // True once every thread of the process has slept through a whole `quiet` interval without
   // being woken once: the process is blocked, waiting for input. Linux only (/proc).
   bool waitUntilIdle(Clock::duration quiet, Clock::duration timeout);
+  // Types text at the process's terminal, as a user at the keyboard would ("\n" for Enter);
+  // false if it was not started on one or the text could not be written.
+  bool type(const std::string& text);
   // Ends the process at once (SIGKILL) and reaps it.
   void kill();
   // Asks the process to end (SIGTERM), waits up to the timeout, then kills it.
@@ -73,8 +82,9 @@ class Process {
   void reap(bool block);
 
   pid_t pid_ = -1;
-  int outFd_ = -1;
+  int outFd_ = -1;  // on a terminal, its controlling side, which also takes what is typed
   int errFd_ = -1;
+  bool terminal_ = false;
   std::string out_;
   std::string err_;
   std::optional<ExitStatus> status_;

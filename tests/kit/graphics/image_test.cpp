@@ -246,6 +246,56 @@ TEST(ImageTest, BlendClipsAtEveryEdge) {
   }
 }
 
+TEST(ImageTest, TheClipKeepsFillOutlineAndBlendInsideItsRectangle) {
+  // Each operation covers the whole 6 x 4 image; the clip leaves only its part of it.
+  const kit::CoverageMask mask{6, 4, std::vector<std::uint8_t>(24, 255)};
+  struct Case {
+    kit::PixelRect clip;
+    std::vector<std::string> filled, outlined;
+  };
+  const Case cases[] = {
+      {{0, 1, 4, 3},
+       {"......", "####..", "####..", "......"},
+       {"......", "#.....", "#.....", "......"}},
+      {{1, 1, 5, 3},
+       {"......", ".####.", ".####.", "......"},
+       {"......", "......", "......", "......"}},
+      {{4, -5, 9, 2},
+       {"....##", "....##", "......", "......"},
+       {"....##", ".....#", "......", "......"}},
+      {{-3, -3, 10, 10},
+       {"######", "######", "######", "######"},
+       {"######", "#....#", "#....#", "######"}},
+      {{3, 1, 3, 4},
+       {"......", "......", "......", "......"},
+       {"......", "......", "......", "......"}},
+      {{4, 2, 1, 1},
+       {"......", "......", "......", "......"},
+       {"......", "......", "......", "......"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clip);
+    kit::Image filled(6, 4, WHITE), outlined(6, 4, WHITE), blended(6, 4, WHITE);
+    for (kit::Image* image : {&filled, &outlined, &blended})
+      image->setClip(c.clip);
+    filled.fillRect({0, 0, 6, 4}, INK);
+    outlined.outlineRect({0, 0, 6, 4}, INK);
+    blended.blend(mask, 0, 0, INK);
+    EXPECT_EQ(picture(filled), c.filled);
+    EXPECT_EQ(picture(outlined), c.outlined);
+    EXPECT_EQ(picture(blended), c.filled);
+  }
+  // Lifted, the clip leaves the whole image to draw on; fill ignores it all along.
+  kit::Image image(6, 4, WHITE);
+  image.setClip({1, 1, 2, 2});
+  image.fill(INK);
+  EXPECT_EQ(picture(image), (std::vector<std::string>(4, "######")));
+  image.fill(WHITE);
+  image.clearClip();
+  image.blend(mask, 0, 0, INK);
+  EXPECT_EQ(picture(image), (std::vector<std::string>(4, "######")));
+}
+
 TEST(ImageTest, PrintsColoursAndRectangles) {
   std::ostringstream out;
   out << kit::Rgb{255, 0, 16} << ' ' << kit::Rgb{0x22, 0x22, 0xaa} << ' '

@@ -140,6 +140,31 @@ TEST_F(TextTest, KeepsInkThatReachesBeyondTheAdvanceBox) {
   EXPECT_EQ(inkOf(accent.image()).top, 40 - 22);
 }
 
+TEST_F(TextTest, TheClipCutsTextAtItsRoundedEdgesUntilLifted) {
+  kit::GraphicsWindow whole(100, 50);
+  whole.setFont("Courier-Bold-32");
+  whole.drawText("XIV", 5, 40);
+  const Ink all = inkOf(whole.image());
+  ASSERT_TRUE(all.any());
+
+  // Columns from round(20.5) = 21 to round(20.5 + 10.2) = 31, every row.
+  kit::GraphicsWindow clipped(100, 50);
+  clipped.setFont("Courier-Bold-32");
+  clipped.setClip(20.5, -10, 10.2, 100);
+  clipped.drawText("XIV", 5, 40);
+  for (int y = 0; y < 50; y++) {
+    for (int x = 0; x < 100; x++) {
+      const kit::Rgb expected = x >= 21 && x < 31 ? whole.image().pixel(x, y) : WHITE;
+      ASSERT_EQ(clipped.image().pixel(x, y), expected) << "pixel " << x << ", " << y;
+    }
+  }
+  // erase is not clipped; once the clip is lifted the text comes out whole.
+  clipped.erase();
+  clipped.clearClip();
+  clipped.drawText("XIV", 5, 40);
+  EXPECT_TRUE(samePixels(clipped.image(), whole.image()));
+}
+
 TEST_F(TextTest, ControlCharactersAndBlanksDrawNothing) {
   kit::GraphicsWindow window(60, 40);
   window.setFont("Courier-Bold-32");

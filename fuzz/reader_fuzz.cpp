@@ -38,7 +38,8 @@ void skipLine(const std::string& text, std::size_t& at) {
 }
 
 void checkAgainstInput(const std::string& text, const kit::Grid<char>& grid, const coord& start) {
-  std::size_t at = 0;
+  // A UTF-8 byte-order mark at the very start is no part of the puzzle.
+  std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   const long long cols = nextNumber(text, at);
   const long long rows = nextNumber(text, at);
   skipLine(text, at);

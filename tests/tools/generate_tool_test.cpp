@@ -1,9 +1,6 @@
 // quillo-generate run as a program: what it writes, where, and with which exit status.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include <string>
 
 #include "driver/puzzle_file.h"
+#include "tool_run.h"
 #include "tools/puzzle_generator.h"
 
 namespace {
@@ -20,31 +18,8 @@ namespace fs = std::filesystem;
 
 const std::string USAGE = "usage: quillo-generate COLS ROWS [--seed N]\n";
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs the tool with args (a shell word list), standard input closed to /dev/null.
 ToolRun runTool(const std::string& args) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("quillo-generate-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path out = dir / "out.txt", err = dir / "err.txt";
-  const std::string command = std::string("'") + QUILLO_GENERATE + "' " + args + " >'" +
-                              out.string() + "' 2>'" + err.string() + "' </dev/null";
-  const int raw = std::system(command.c_str());
-  ToolRun result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-  fs::remove_all(dir);
-  return result;
+  return ::runTool(QUILLO_GENERATE, args);
 }
 
 std::string expectedText(int cols, int rows, std::uint32_t seed) {

@@ -636,6 +636,24 @@ class TrailLayout {
 
 }  // namespace
 
+namespace {
+
+// A walk that takes a free cell whenever it can, so that it touches itself, and makes the
+// search turn aside, as little as it can: the shortest shows need one. Falls back on
+// plantWalk where no such walk is found.
+PlantedWalk plantSpreadWalk(int cols, int rows, std::uint32_t seed) {
+  Random random(seed);
+  WalkPlanter planter(cols, rows, random);
+  for (int attempt = 0; attempt < ATTEMPTS / 10; attempt++) {
+    const coord start{random.below(rows), random.below(cols)};
+    if (planter.attempt(start, 0, ATTEMPT_BUDGET))
+      return planter.result();
+  }
+  return plantWalk(cols, rows, seed);
+}
+
+}  // namespace
+
 long showTolerance(long targetMs) {
   return std::max(targetMs / 10, 2000L);
 }
@@ -649,7 +667,9 @@ void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows
     // The first attempt keeps the walk of this seed; the others plant walks of their own.
     const auto attemptSeed = static_cast<std::uint32_t>(
         mix(seed + 0x100000000ull * static_cast<std::uint64_t>(attempt)));
-    const PlantedWalk walk = plantWalk(cols, rows, attempt == 0 ? seed : attemptSeed);
+    const PlantedWalk walk = attempt == 0       ? plantWalk(cols, rows, seed)
+                             : attempt % 2 == 1 ? plantSpreadWalk(cols, rows, attemptSeed)
+                                                : plantWalk(cols, rows, attemptSeed);
     const TrailLayout layout(walk, cols, rows, attemptSeed);
     auto showOf = [&](long count) {
       return checkPuzzle(layout.puzzle(count, seed), walk.cells.front()).showMilliseconds;

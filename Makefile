@@ -12,12 +12,12 @@ endif
 
 all: build
 
-# The program and quillo-generate only: build/quillo and build/tools/quillo-generate. The
+# The program and the tools only: build/quillo, build/tools/quillo-generate and quillo-check. The
 # tests are configured too when GoogleTest is installed, but not built.
 build:
 	@scripts/setup.sh run
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target quillo quillo-generate
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quillo quillo-generate quillo-check
 
 # Runs the program on the bundled puzzle, quillo-puzzle.txt in this folder, or on another
 # one with PUZZLE=path (run from a scratch folder, since the program reads a fixed name).

@@ -21,16 +21,12 @@
 #include "kit/error.h"
 #include "kit/grid.h"
 #include "kit/stack.h"
+#include "search/counting_display.h"
 #include "search/path_search.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The pauses the program uses, in milliseconds.
-constexpr double SEARCH_STEP_MS = 20;
-constexpr double SOLVED_PAUSE_MS = 1000;
-constexpr double PLAYBACK_STEP_MS = 100;
 
 constexpr int OVERSHOOT_PAUSES = 500;
 // Feedback calls timed with the pauses off; a big puzzle has far more, and these are plenty.
@@ -90,15 +86,6 @@ const char* verdict(bool met) {
 void setPauseScale(const char* scale) {
   setenv("QUILLO_PAUSE_SCALE", scale, 1);
 }
-
-// Counts the feedback calls of a search without drawing anything, so the bench knows in
-// advance how long the search takes at real pace and what the solution is.
-struct CountingFeedback {
-  long calls = 0;
-  void markOnPath(const coord&) { calls++; }
-  void markDeadEnd(const coord&) { calls++; }
-  void unmarkCell(const coord&) { calls++; }
-};
 
 struct SearchStopped {};
 
@@ -171,10 +158,12 @@ Puzzle loadPuzzle(const std::string& file, const std::string& label) {
   Puzzle puzzle;
   puzzle.label = label;
   readPuzzleFile(puzzle.grid, puzzle.start, file);
-  CountingFeedback counter;
+  // Counted first, without drawing, so the bench knows in advance how long the search takes
+  // at real pace and what the solution is.
+  CountingDisplay counter;
   kit::Stack<coord> path;
   puzzle.solvable = solvePuzzle(counter, puzzle.grid, NUMERAL_SEQUENCE, puzzle.start, path);
-  puzzle.feedbackCalls = counter.calls;
+  puzzle.feedbackCalls = counter.feedbackCalls();
   while (!path.isEmpty())
     puzzle.solution.push_back(path.pop());
   return puzzle;

@@ -1,3 +1,5 @@
+// Making puzzles: planting a walk, filling the board with decoys, and laying false trails
+// for a show of a chosen length.
 #include "tools/puzzle_generator.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 
 #include "kit/error.h"
 #include "search/path_search.h"
+#include "tools/puzzle_check.h"
 
 namespace {
 
@@ -411,4 +414,301 @@ std::string formatPuzzleFile(const kit::Grid<char>& grid, const coord& start) {
     text += '\n';
   }
   return text;
+}
+
+namespace {
+
+// A show length for messages: "23.0 s".
+std::string secondsText(long milliseconds) {
+  const long tenths = (milliseconds + 50) / 100;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+// The characters of the text, each as one bit, so that a cell can say which of them the search
+// would step into it for.
+int bitOf(char ch) {
+  switch (ch) {
+    case ' ':
+      return 1;
+    case 'I':
+      return 2;
+    case 'V':
+      return 4;
+    case 'X':
+      return 8;
+    case 'L':
+      return 16;
+  }
+  return 0;
+}
+
+// The deepest position in the text at which a false trail may run: a cell entered at the last
+// position would complete a walk.
+constexpr int LAST_TRAIL_INDEX = 181;
+
+// Attempts at a layout of false trails, each grown in its own random order, before giving up.
+constexpr int TIMED_ATTEMPTS = 8;
+
+// One cell of a false trail: where it is, and the position in the text it is entered at (and
+// so spells).
+struct TrailCell {
+  coord cell;
+  int index;
+};
+
+// A place the search stands, and the directions in which a false trail may still leave it.
+struct Branching {
+  coord cell;
+  int index;
+  std::vector<Direction> directions;
+};
+
+// Records, for a search, every place it stood: each cell it entered and the position in the
+// text it was entered at (the number of cells on the walk before it).
+class EntryRecorder {
+ public:
+  void markOnPath(const coord& cell) {
+    entries_.push_back({cell, depth_});
+    depth_++;
+  }
+  void markDeadEnd(const coord&) {}
+  void unmarkCell(const coord&) { depth_--; }
+  const std::vector<TrailCell>& entries() const { return entries_; }
+
+ private:
+  std::vector<TrailCell> entries_;
+  int depth_ = 0;
+};
+
+// Lays out false trails around a planted walk. The trails form trees rooted at cells of the
+// walk: a trail leaves a walk cell only in a direction the search tries before the walk's own
+// next step, so the search enters it on its way. A trail cell is placed only where no other
+// occupied neighbour than the one it branches from would step into it, or be stepped into from
+// it, so each trail cell is, as a rule, one more dead end. The growth order is random but fixed
+// by the seed, and any first part of it is a layout of its own: the more of it is laid, the
+// longer the show.
+class TrailLayout {
+ public:
+  TrailLayout(const PlantedWalk& walk, int cols, int rows, std::uint32_t seed)
+      : walk_(walk), random_(seed), letters_(walk.letters) {
+    looksFor_.resize(rows, cols);
+    const auto length = static_cast<int>(walk.cells.size());
+    for (int i = 0; i + 1 < length; i++) {
+      const coord& cell = walk.cells[static_cast<std::size_t>(i)];
+      looksFor_[cell.row][cell.col] |= bitOf(NUMERAL_SEQUENCE[static_cast<std::size_t>(i) + 1]);
+    }
+    std::vector<Branching> open;
+    for (int i = 0; i + 1 < length && i + 1 <= LAST_TRAIL_INDEX; i++) {
+      const coord& here = walk.cells[static_cast<std::size_t>(i)];
+      const coord& next = walk.cells[static_cast<std::size_t>(i) + 1];
+      Branching branching{here, i, {}};
+      for (Direction dir = NORTH; dir <= WEST; dir++) {
+        if (adjacentCell(here, dir) == next)
+          break;
+        branching.directions.push_back(dir);
+      }
+      if (!branching.directions.empty())
+        open.push_back(branching);
+    }
+    grow(open);
+  }
+
+  // The number of trail cells in the whole layout.
+  long size() const { return static_cast<long>(trail_.size()); }
+
+  // The puzzle with the first count trail cells laid. Every other cell gets a decoy that the
+  // search does not step into, where the board leaves one: the search is first run with those
+  // cells empty, which it never enters, and each cell beside a place where it stood is kept
+  // from the character it looked for there.
+  kit::Grid<char> puzzle(long count, std::uint32_t seed) const {
+    kit::Grid<char> grid = walk_.letters;
+    for (long k = 0; k < count; k++) {
+      const TrailCell& trail = trail_[static_cast<std::size_t>(k)];
+      grid[trail.cell.row][trail.cell.col] = letterAt(trail.index);
+    }
+    EntryRecorder recorder;
+    kit::Stack<coord> path;
+    solvePuzzle(recorder, grid, NUMERAL_SEQUENCE, walk_.cells.front(), path);
+    kit::Grid<int> forbidden;
+    forbidden.resize(grid.rowCount(), grid.colCount());
+    for (const TrailCell& entry : recorder.entries()) {
+      if (entry.index + 1 >= static_cast<int>(NUMERAL_SEQUENCE.length()))
+        continue;
+      const int bit = bitOf(letterAt(entry.index + 1));
+      for (Direction dir = NORTH; dir <= WEST; dir++) {
+        const coord next = adjacentCell(entry.cell, dir);
+        if (forbidden.inRange(next.row, next.col))
+          forbidden[next.row][next.col] |= bit;
+      }
+    }
+    for (int r = 0; r < grid.rowCount(); r++) {
+      for (int c = 0; c < grid.colCount(); c++) {
+        if (grid[r][c] == '\0')
+          grid[r][c] = quietDecoy(forbidden[r][c], seed, r, c);
+      }
+    }
+    return grid;
+  }
+
+ private:
+  static char letterAt(int index) { return NUMERAL_SEQUENCE[static_cast<std::size_t>(index)]; }
+
+  // A decoy for the cell at (r, c) that is none of the forbidden characters if any is left,
+  // drawn with the usual weights from a number fixed by the seed and the cell alone, so that
+  // laying more trail leaves the other decoys as they were.
+  char quietDecoy(int forbidden, std::uint32_t seed, int r, int c) const {
+    int total = 0;
+    for (const auto& [decoy, weight] : DECOYS)
+      total += (bitOf(decoy) & forbidden) == 0 ? weight : 0;
+    const bool anyAllowed = total > 0;
+    if (!anyAllowed) {
+      for (const auto& [decoy, weight] : DECOYS)
+        total += weight;
+    }
+    const std::uint64_t cell =
+        static_cast<std::uint64_t>(r) * 1000003u + static_cast<std::uint64_t>(c);
+    auto pick = static_cast<int>(mix(mix(seed) ^ cell) % static_cast<std::uint64_t>(total));
+    for (const auto& [decoy, weight] : DECOYS) {
+      if (anyAllowed && (bitOf(decoy) & forbidden) != 0)
+        continue;
+      if (pick < weight)
+        return decoy;
+      pick -= weight;
+    }
+    return DECOYS.back().first;
+  }
+
+  // True when a trail cell entered at index may go at cell, branching from `from`: it is on
+  // the board and free, and no other occupied neighbour looks for its character or holds the
+  // one it looks for.
+  bool canTake(const coord& cell, const coord& from, int index) const {
+    if (!letters_.inRange(cell.row, cell.col) || letters_[cell.row][cell.col] != '\0')
+      return false;
+    const int itsBit = bitOf(letterAt(index));
+    const int itLooksFor = bitOf(letterAt(index + 1));
+    for (Direction dir = NORTH; dir <= WEST; dir++) {
+      const coord next = adjacentCell(cell, dir);
+      if (next == from || !letters_.inRange(next.row, next.col))
+        continue;
+      const char held = letters_[next.row][next.col];
+      if (held != '\0' &&
+          ((looksFor_[next.row][next.col] & itsBit) != 0 || (bitOf(held) & itLooksFor) != 0)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Lays trail cells one at a time, each branching from a place drawn at random among those
+  // that still have a direction to try, until none has.
+  void grow(std::vector<Branching>& open) {
+    while (!open.empty()) {
+      const auto which = static_cast<std::size_t>(random_.below(static_cast<int>(open.size())));
+      Branching& branching = open[which];
+      const auto pick =
+          static_cast<std::size_t>(random_.below(static_cast<int>(branching.directions.size())));
+      const Direction dir = branching.directions[pick];
+      branching.directions[pick] = branching.directions.back();
+      branching.directions.pop_back();
+      const coord cell = adjacentCell(branching.cell, dir);
+      const coord from = branching.cell;
+      const int index = branching.index + 1;
+      if (branching.directions.empty()) {
+        open[which] = std::move(open.back());
+        open.pop_back();
+      }
+      if (!canTake(cell, from, index))
+        continue;
+      letters_[cell.row][cell.col] = letterAt(index);
+      looksFor_[cell.row][cell.col] |= bitOf(letterAt(index + 1));
+      trail_.push_back({cell, index});
+      if (index < LAST_TRAIL_INDEX)
+        open.push_back({cell, index, {NORTH, EAST, SOUTH, WEST}});
+    }
+  }
+
+  const PlantedWalk& walk_;
+  Random random_;
+  kit::Grid<char> letters_;  // the walk's and the trails' characters; zero elsewhere
+  kit::Grid<int> looksFor_;  // on the walk and trails: the characters the search looks for next
+  std::vector<TrailCell> trail_;
+};
+
+}  // namespace
+
+namespace {
+
+// A walk that takes a free cell whenever it can, so that it touches itself, and makes the
+// search turn aside, as little as it can: the shortest shows need one. Falls back on
+// plantWalk where no such walk is found.
+PlantedWalk plantSpreadWalk(int cols, int rows, std::uint32_t seed) {
+  Random random(seed);
+  WalkPlanter planter(cols, rows, random);
+  for (int attempt = 0; attempt < ATTEMPTS / 10; attempt++) {
+    const coord start{random.below(rows), random.below(cols)};
+    if (planter.attempt(start, 0, ATTEMPT_BUDGET))
+      return planter.result();
+  }
+  return plantWalk(cols, rows, seed);
+}
+
+}  // namespace
+
+long showTolerance(long targetMs) {
+  return std::max(targetMs / 10, 2000L);
+}
+
+void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows,
+                         std::uint32_t seed, long targetMs) {
+  const long tolerance = showTolerance(targetMs);
+  long shortest = std::numeric_limits<long>::max();
+  long longest = 0;
+  for (int attempt = 0; attempt < TIMED_ATTEMPTS; attempt++) {
+    // The first attempt keeps the walk of this seed; the others plant walks of their own.
+    const auto attemptSeed = static_cast<std::uint32_t>(
+        mix(seed + 0x100000000ull * static_cast<std::uint64_t>(attempt)));
+    const PlantedWalk walk = attempt == 0       ? plantWalk(cols, rows, seed)
+                             : attempt % 2 == 1 ? plantSpreadWalk(cols, rows, attemptSeed)
+                                                : plantWalk(cols, rows, attemptSeed);
+    const TrailLayout layout(walk, cols, rows, attemptSeed);
+    auto showOf = [&](long count) {
+      return checkPuzzle(layout.puzzle(count, seed), walk.cells.front()).showMilliseconds;
+    };
+    // The show grows, if not strictly, with the trail laid: find the shortest first part of
+    // the layout whose show reaches the time, and take it or the one before, whichever is
+    // nearer.
+    const long fewest = showOf(0), most = showOf(layout.size());
+    shortest = std::min(shortest, fewest);
+    longest = std::max(longest, most);
+    long low = 0, high = layout.size();
+    if (most < targetMs) {
+      low = high;
+    } else {
+      while (low < high) {
+        const long middle = low + (high - low) / 2;
+        if (showOf(middle) >= targetMs)
+          high = middle;
+        else
+          low = middle + 1;
+      }
+    }
+    long best = low;
+    long bestShow = showOf(low);
+    if (low > 0 && std::abs(showOf(low - 1) - targetMs) < std::abs(bestShow - targetMs)) {
+      best = low - 1;
+      bestShow = showOf(best);
+    }
+    if (std::abs(bestShow - targetMs) <= tolerance) {
+      grid = layout.puzzle(best, seed);
+      start = walk.cells.front();
+      return;
+    }
+  }
+  const std::string size = amount(cols, "column") + " by " + amount(rows, "row");
+  kit::raiseError("a show of " + secondsText(targetMs) + " is out of reach on " + size +
+                  ": with this seed its shows last from " + secondsText(shortest) + " to " +
+                  secondsText(longest) +
+                  (targetMs < SHORTEST_SHOW_MS
+                       ? ", and no show lasts less than " + secondsText(SHORTEST_SHOW_MS)
+                       : ""));
 }

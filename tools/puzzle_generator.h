@@ -49,3 +49,21 @@ void generatePuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows, std
 
 // The puzzle file text for grid and start: "COLS ROWS", "ROW COL", then one line per row.
 std::string formatPuzzleFile(const kit::Grid<char>& grid, const coord& start);
+
+// Puzzles whose show lasts a chosen time. The show of a solved puzzle at a pause scale of 1 is
+// every feedback pause of the search plus the playback: at least SHORTEST_SHOW_MS, for a search
+// that walks straight along the walk, and 60 ms more for each dead end it meets on the way.
+inline constexpr long SHORTEST_SHOW_MS = 22960;
+
+// How far a show may miss the time asked for: a tenth of it, or 2 seconds if that is more.
+long showTolerance(long targetMs);
+
+// Fills grid and start with a puzzle of cols x rows whose show lasts targetMs within
+// showTolerance(targetMs), measured with the program's search. The same size, time and seed
+// always give the same puzzle. The walk is the one plantWalk plants; the decoys around it are
+// laid out as false trails that branch off the walk, as many as the time needs, and every other
+// cell gets a decoy that the search never enters. Raises kit::ErrorException as plantWalk does,
+// and when the board cannot make a show of that length, naming the shortest and longest shows
+// it can make.
+void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows,
+                         std::uint32_t seed, long targetMs);

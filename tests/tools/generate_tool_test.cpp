@@ -1,50 +1,26 @@
 // quillo-generate run as a program: what it writes, where, and with which exit status.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
 #include "driver/puzzle_file.h"
+#include "tool_run.h"
 #include "tools/puzzle_generator.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string USAGE = "usage: quillo-generate COLS ROWS [--seed N]\n";
+const std::string USAGE = "usage: quillo-generate COLS ROWS [--seconds S] [--seed N]\n";
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs the tool with args (a shell word list), standard input closed to /dev/null.
 ToolRun runTool(const std::string& args) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("quillo-generate-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path out = dir / "out.txt", err = dir / "err.txt";
-  const std::string command = std::string("'") + QUILLO_GENERATE + "' " + args + " >'" +
-                              out.string() + "' 2>'" + err.string() + "' </dev/null";
-  const int raw = std::system(command.c_str());
-  ToolRun result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-  fs::remove_all(dir);
-  return result;
+  return ::runTool(QUILLO_GENERATE, args);
 }
 
 std::string expectedText(int cols, int rows, std::uint32_t seed) {
@@ -119,6 +95,15 @@ TEST(GenerateTool, RejectsBadArgumentsWithTheUsageLine) {
        "the seed must be a whole number from 0 to 4294967295, not \"4294967296\""},
       {"9 6 --seed seven", "the seed must be a whole number from 0 to 4294967295, not \"seven\""},
       {"9 6 --size 3", "unknown option \"--size\""},
+      {"9 6 --seconds", "--seconds needs a number"},
+      {"9 6 --seconds 0", "the seconds must be a number above 0 and at most 86400, not \"0\""},
+      {"9 6 --seconds -5", "the seconds must be a number above 0 and at most 86400, not \"-5\""},
+      {"9 6 --seconds 1e3", "the seconds must be a number above 0 and at most 86400, not \"1e3\""},
+      {"9 6 --seconds 30.", "the seconds must be a number above 0 and at most 86400, not \"30.\""},
+      {"9 6 --seconds 30.0001",
+       "the seconds must be a number above 0 and at most 86400, not \"30.0001\""},
+      {"9 6 --seconds 86401",
+       "the seconds must be a number above 0 and at most 86400, not \"86401\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -143,6 +128,99 @@ TEST(GenerateTool, PrintsTheUsageWhenAskedForHelp) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, USAGE);
   EXPECT_EQ(run.err, "");
+}
+
+// A puzzle written by quillo-generate, and its show length as quillo-check counts it.
+struct TimedRun {
+  ToolRun generated;
+  long showMs = -1;
+  bool solvable = false;
+};
+
+TimedRun generateTimed(const std::string& args) {
+  TimedRun timed{runTool(args)};
+  if (timed.generated.status != 0)
+    return timed;
+  const fs::path file =
+      fs::temp_directory_path() / ("quillo-generate-timed-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(file, std::ios::binary) << timed.generated.out;
+  const ToolRun check = ::runTool(QUILLO_CHECK, "--json '" + file.string() + "'");
+  fs::remove(file);
+  timed.solvable = check.status == 0 && check.out.find("\"solvable\":true") != std::string::npos;
+  const auto at = check.out.find("\"showMs\":");
+  if (at != std::string::npos)
+    timed.showMs = std::stol(check.out.substr(at + 9));
+  return timed;
+}
+
+TEST(GenerateTool, MakesAShowOfTheLengthAskedForWithinTheTolerance) {
+  const struct {
+    std::string args;
+    long targetMs;
+  } cases[] = {
+      {"9 6 --seconds 25", 25000},
+      {"12 8 --seconds 28 --seed 3", 28000},
+      {"29 29 --seconds 30", 30000},
+      {"29 29 --seconds 55.5 --seed 12", 55500},
+      {"40 25 --seconds 65", 65000},
+      {"100 100 --seconds 28", 28000},
+      {"100 100 --seconds 180 --seed 5", 180000},
+      {"300 200 --seconds 400", 400000},
+      {"1000 1000 --seconds 120", 120000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const TimedRun timed = generateTimed(c.args);
+    ASSERT_EQ(timed.generated.status, 0) << timed.generated.err;
+    EXPECT_EQ(timed.generated.err, "");
+    EXPECT_TRUE(timed.solvable);
+    EXPECT_LE(std::abs(timed.showMs - c.targetMs), std::max(c.targetMs / 10, 2000L))
+        << timed.showMs << " ms";
+  }
+}
+
+TEST(GenerateTool, GivesTheSameTimedPuzzleForTheSameArguments) {
+  const ToolRun first = runTool("60 40 --seconds 75 --seed 9");
+  ASSERT_EQ(first.status, 0);
+  EXPECT_EQ(runTool("--seed 9 --seconds 75 60 40").out, first.out);
+  EXPECT_NE(runTool("60 40 --seconds 75 --seed 10").out, first.out);
+  EXPECT_NE(runTool("60 40 --seconds 120 --seed 9").out, first.out);
+  // The size and the seed alone still give the untimed puzzle.
+  EXPECT_EQ(runTool("60 40 --seed 9").out, expectedText(60, 40, 9));
+}
+
+// A time out of reach names the range this board reaches, and both ends of that range can
+// then be asked for (and are met within the tolerance).
+TEST(GenerateTool, ReportsATimeOutOfReachWithTheRangeItCanReach) {
+  const std::regex message(
+      "quillo-generate: a show of ([0-9.]+) s is out of reach on 29 columns by 29 rows: with "
+      "this seed its shows last from ([0-9.]+) s to ([0-9.]+) s(, and no show lasts less than "
+      "23.0 s)?\n");
+  const struct {
+    std::string seconds;
+    bool belowEveryShow;
+  } cases[] = {{"10", true}, {"3600", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    const ToolRun run = runTool("29 29 --seed 2 --seconds " + c.seconds);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(run.err, parts, message)) << run.err;
+    EXPECT_EQ(parts[1].str(), c.seconds + ".0");
+    EXPECT_EQ(parts[4].matched, c.belowEveryShow);
+    const double shortest = std::stod(parts[2].str()), longest = std::stod(parts[3].str());
+    EXPECT_GE(shortest, 22.96);
+    EXPECT_GT(longest, shortest);
+    for (const double end : {shortest, longest}) {
+      const TimedRun timed =
+          generateTimed("29 29 --seed 2 --seconds " + std::to_string(end).substr(0, 5));
+      EXPECT_EQ(timed.generated.status, 0) << end << ": " << timed.generated.err;
+      EXPECT_LE(std::abs(static_cast<double>(timed.showMs) - end * 1000),
+                std::max(end * 100, 2000.0))
+          << end;
+    }
+  }
 }
 
 }  // namespace

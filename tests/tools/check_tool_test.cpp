@@ -1,0 +1,279 @@
+// quillo-check run as a program: its counts and show lengths against what a whole run of the
+// program records on the headless platform, the table over the bundled puzzles and the reader's
+// fixtures, the walk, the JSON lines and the exit statuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <numeric>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/puzzle_file.h"
+#include "kit/entry.h"
+#include "kit/headless_platform.h"
+#include "search/path_search.h"
+#include "search_reference.h"
+#include "test_support.h"
+#include "tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string USAGE = "usage: quillo-check [--walk] [--json] PUZZLE...\n";
+const std::string PUZZLES = QUILLO_SOURCE_DIR "/puzzles/";
+const std::string FIXTURES = QUILLO_SOURCE_DIR "/tests/driver/fixtures/";
+
+ToolRun check(const std::string& args) {
+  return runTool(QUILLO_CHECK, args);
+}
+
+// The number after "name": in one JSON line, or nullopt when the field is missing.
+std::optional<long> jsonNumber(const std::string& line, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  const auto at = line.find(key);
+  if (at == std::string::npos)
+    return std::nullopt;
+  return std::stol(line.substr(at + key.size()));
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+struct WholeRun {
+  std::string out;
+  std::vector<double> pauses;
+};
+
+// The program's whole run on the headless platform, clicked at once, on puzzleFile; every
+// pause it asked for is in the log.
+WholeRun runProgramOn(const std::string& puzzleFile) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("quillo-check-run-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(puzzleFile, folder / "quillo-puzzle.txt");
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+
+  ScopedEnv fullPace("QUILLO_PAUSE_SCALE", std::nullopt);
+  kit::HeadlessLog& log = kit::installHeadlessPlatform();
+  log.script = {{kit::WindowEvent::MOUSE_PRESSED, 100, 100},
+                {kit::WindowEvent::MOUSE_RELEASED, 100, 100}};
+  // The program writes to the standard streams themselves.
+  std::ostringstream out, err;
+  std::istringstream in;
+  auto* oldOut = std::cout.rdbuf(out.rdbuf());
+  auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+  kit::runProgram(programMain, {in, std::cout, std::cerr, false, false});
+  std::cout.rdbuf(oldOut);
+  std::cerr.rdbuf(oldErr);
+  WholeRun run{out.str(), log.pauses};
+  kit::installPlatform(nullptr);
+
+  fs::current_path(previous);
+  fs::remove_all(folder);
+  return run;
+}
+
+TEST(CheckTool, CountsAndShowLengthAreThoseOfAWholeRun) {
+  const struct {
+    std::string file;
+    bool solvable;
+  } cases[] = {{PUZZLES + "small.txt", true}, {PUZZLES + "no-solution.txt", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ToolRun tool = check("--json '" + c.file + "'");
+    EXPECT_EQ(tool.status, c.solvable ? 0 : 1);
+    const std::string& json = tool.out;
+    EXPECT_NE(json.find(c.solvable ? "\"solvable\":true" : "\"solvable\":false"), std::string::npos)
+        << json;
+    const long entered = jsonNumber(json, "entered").value_or(-1);
+    const long deadEnds = jsonNumber(json, "deadEnds").value_or(-1);
+    const long showMs = jsonNumber(json, "showMs").value_or(-1);
+
+    const WholeRun run = runProgramOn(c.file);
+    EXPECT_EQ(run.out.find("A solution was found") != std::string::npos, c.solvable) << run.out;
+    // Every feedback call pauses 20 ms: one per entry, two per dead end (mark, then unmark).
+    const auto searchPauses = std::count(run.pauses.begin(), run.pauses.end(), 20.0);
+    EXPECT_GT(searchPauses, 0);
+    EXPECT_EQ(searchPauses, entered + 2 * deadEnds);
+    // The entries that are not dead ends are the walk played back, echoed on the last line.
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_FALSE(lines.empty());
+    const long walkLength = c.solvable ? static_cast<long>(lines.back().size()) : 0;
+    EXPECT_EQ(entered - deadEnds, walkLength);
+    EXPECT_EQ(showMs, std::accumulate(run.pauses.begin(), run.pauses.end(), 0.0));
+  }
+}
+
+// The bundled puzzles and every reader fixture, one row each in the order given; a file that
+// does not read carries the reader's own message.
+TEST(CheckTool, PrintsOneRowPerFileWithTheReadersMessageForABrokenOne) {
+  std::vector<std::string> files;
+  for (const std::string& folder : {PUZZLES, FIXTURES}) {
+    std::vector<std::string> inFolder;
+    for (const auto& entry : fs::directory_iterator(folder))
+      inFolder.push_back(entry.path().string());
+    std::sort(inFolder.begin(), inFolder.end());
+    files.insert(files.end(), inFolder.begin(), inFolder.end());
+  }
+  std::string args;
+  for (const std::string& file : files)
+    args += " '" + file + "'";
+  const ToolRun table = check(args);
+  const ToolRun json = check("--json" + args);
+  EXPECT_EQ(table.status, 1);
+  EXPECT_EQ(table.err, "");
+  const std::vector<std::string> rows = linesOf(table.out);
+  const std::vector<std::string> objects = linesOf(json.out);
+  ASSERT_EQ(rows.size(), files.size() + 1);
+  ASSERT_EQ(objects.size(), files.size());
+  EXPECT_EQ(rows[0].substr(0, 4), "file");
+
+  int broken = 0;
+  for (std::size_t i = 0; i < files.size(); i++) {
+    SCOPED_TRACE(files[i]);
+    const std::string& row = rows[i + 1];
+    EXPECT_EQ(row.rfind(files[i] + " ", 0), 0u) << row;
+    kit::Grid<char> grid;
+    coord start;
+    std::optional<std::string> message;
+    try {
+      readPuzzleFile(grid, start, files[i]);
+    } catch (const kit::ErrorException& error) {
+      message = error.message();
+    }
+    if (message) {
+      broken++;
+      EXPECT_EQ(row.substr(row.size() - message->size() - 15), "does not read: " + *message);
+      EXPECT_NE(objects[i].find(",\"error\":"), std::string::npos) << objects[i];
+    } else {
+      // The row shows the same facts as the JSON line.
+      std::istringstream fields(row.substr(files[i].size()));
+      std::string size, by, size2, solvable;
+      long entered = -1, deadEnds = -1;
+      fields >> size >> by >> size2 >> solvable >> entered >> deadEnds;
+      EXPECT_EQ(size + " " + by + " " + size2,
+                std::to_string(grid.colCount()) + " x " + std::to_string(grid.rowCount()));
+      EXPECT_EQ(entered, jsonNumber(objects[i], "entered"));
+      EXPECT_EQ(deadEnds, jsonNumber(objects[i], "deadEnds"));
+    }
+  }
+  EXPECT_GE(broken, 5);
+
+  // One row pinned in full, for the layout and the show length's form.
+  const ToolRun small = check("'" + PUZZLES + "small.txt'");
+  const std::string name = PUZZLES + "small.txt";
+  EXPECT_EQ(small.out, "file" + std::string(name.size() - 4, ' ') +
+                           "  size         solvable  entered    dead ends  show\n" + name +
+                           "  5 x 12       yes       238        55         26.26 s\n");
+}
+
+TEST(CheckTool, WalkListsTheWalkThatIsShownInWalkingOrder) {
+  const std::string file = PUZZLES + "small.txt";
+  kit::Grid<char> grid;
+  coord start;
+  readPuzzleFile(grid, start, file);
+  const std::vector<coord> walk = firstWalk(grid, NUMERAL_SEQUENCE, start);
+  ASSERT_EQ(walk.size(), NUMERAL_SEQUENCE.size());
+  std::string pairs, jsonPairs;
+  for (const coord& cell : walk) {
+    pairs += (pairs.empty() ? "" : " ") + std::to_string(cell.row) + "," + std::to_string(cell.col);
+    jsonPairs += std::string(jsonPairs.empty() ? "[" : ",[") + std::to_string(cell.row) + "," +
+                 std::to_string(cell.col) + "]";
+  }
+
+  const std::vector<std::string> rows = linesOf(check("--walk '" + file + "'").out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2], "  walk: " + pairs);
+  const std::string json = check("--json --walk '" + file + "'").out;
+  EXPECT_NE(json.find(",\"walk\":[" + jsonPairs + "]}"), std::string::npos) << json;
+  // An unsolvable puzzle has no walk to list.
+  EXPECT_EQ(linesOf(check("--walk '" + PUZZLES + "no-solution.txt'").out).size(), 2u);
+  EXPECT_NE(check("--json --walk '" + PUZZLES + "no-solution.txt'").out.find(",\"walk\":[]}"),
+            std::string::npos);
+}
+
+TEST(CheckTool, JsonLinesCarryTheFactsAndEscapeTheText) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("quillo-check-json-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  // A name with a quote and a backslash, whose file does not read.
+  const fs::path odd = folder / "odd\"name\\.txt";
+  std::ofstream(odd, std::ios::binary) << "4 x\n";
+  const std::string small = PUZZLES + "small.txt", none = PUZZLES + "no-solution.txt";
+  const ToolRun run = check("--json '" + small + "' '" + none + "' '" + odd.string() + "'");
+  fs::remove_all(folder);
+
+  EXPECT_EQ(run.status, 1);
+  const std::string escapedOdd = folder.string() + "/odd\\\"name\\\\.txt";
+  EXPECT_EQ(run.out, "{\"file\":\"" + small +
+                         "\",\"cols\":5,\"rows\":12,\"solvable\":true,\"entered\":238,"
+                         "\"deadEnds\":55,\"showMs\":26260}\n"
+                         "{\"file\":\"" +
+                         none +
+                         "\",\"cols\":8,\"rows\":6,\"solvable\":false,\"entered\":116,"
+                         "\"deadEnds\":116,\"showMs\":6960}\n"
+                         "{\"file\":\"" +
+                         escapedOdd + "\",\"error\":\"" + escapedOdd +
+                         ", line 1: expected the row count, found \\\"x\\\"\"}\n");
+}
+
+TEST(CheckTool, ExitStatusSaysWhetherEveryFileIsSolvable) {
+  const std::string small = "'" + PUZZLES + "small.txt'", wide = "'" + PUZZLES + "wide.txt'";
+  const std::string none = "'" + PUZZLES + "no-solution.txt'";
+  const struct {
+    std::string args;
+    int status;
+  } cases[] = {
+      {small, 0},
+      {small + " " + wide, 0},
+      {"--json " + small + " " + wide, 0},
+      {small + " " + none, 1},
+      {none, 1},
+      {small + " '" + FIXTURES + "short_row.txt'", 1},
+      {small + " /nonexistent/puzzle.txt", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ToolRun run = check(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(run.out.empty());
+  }
+}
+
+TEST(CheckTool, RejectsBadArgumentsWithTheUsageLine) {
+  const struct {
+    std::string args;
+    std::string reason;
+  } cases[] = {
+      {"", "no puzzle file given"},
+      {"--walk --json", "no puzzle file given"},
+      {"--table '" + PUZZLES + "small.txt'", "unknown option \"--table\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ToolRun run = check(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "quillo-check: " + c.reason + "\n" + USAGE);
+  }
+  const ToolRun help = check("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, USAGE);
+}
+
+}  // namespace

@@ -3,7 +3,11 @@
 #include <utility>
 
 #include "kit/backend.h"
+#ifdef QUILLO_KIT_WIN32
+#include "kit/win32/win32_platform.h"
+#else
 #include "kit/sdl/sdl_platform.h"
+#endif
 
 namespace kit {
 namespace {
@@ -18,7 +22,11 @@ std::unique_ptr<Platform>& current() {
 Platform& platform() {
   std::unique_ptr<Platform>& installed = current();
   if (!installed)
+#ifdef QUILLO_KIT_WIN32
+    installed = makeWin32Platform();
+#else
     installed = makeSdlPlatform();
+#endif
   return *installed;
 }
 

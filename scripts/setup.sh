@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, when they are missing.
 # As root it runs apt-get itself; otherwise it prints the one command to run and stops.
-# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz
+# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|windows
 set -euo pipefail
 
 # What building and running the program needs. Besides the build tools and libraries:
@@ -14,12 +14,18 @@ build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev l
   fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo)
 # The tests' own X server and its tools, and the Wayland compositor for the Wayland test.
 display=(xvfb xdotool x11-utils weston)
+# The Windows build: the mingw-w64 cross compiler, GoogleTest's source to build it with, and
+# Wine (with its fonts, and Liberation Mono for the board's Courier New) in its own Xvfb to
+# run the tests, plus zip for the release archive.
+windows=(g++-mingw-w64-x86-64 cmake make googletest wine wine64 fonts-wine fonts-liberation2
+  xvfb xdotool x11-utils zip)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
   test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}") ;;
   bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev "${display[@]}") ;;
   fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
-  *) echo "usage: $0 run|test|bench|sanitize|fuzz" >&2; exit 2 ;;
+  windows) packages=("${windows[@]}") ;;
+  *) echo "usage: $0 run|test|bench|sanitize|fuzz|windows" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -284,8 +284,14 @@ TEST_F(WrittenPuzzle, BrokenFilesRaiseTheirMessages) {
 
 TEST_F(WrittenPuzzle, UnopenablePathsNameThePathAndTheReason) {
   const std::string plainFile = write("1 1\n0 0\nx\n");
+#ifdef _WIN32
+  // Windows names no file under a plain file, rather than calling it no directory.
+  const std::string underAFile = "No such file or directory";
+#else
+  const std::string underAFile = "Not a directory";
+#endif
   expectReadError(plainFile + "/puzzle.txt",
-                  "Cannot open the puzzle file \"{file}\": Not a directory");
+                  "Cannot open the puzzle file \"{file}\": " + underAFile);
   expectReadError((dir_ / "absent.txt").string(),
                   "Cannot open the puzzle file \"{file}\": No such file or directory");
   expectReadError(dir_.string(), "Cannot open the puzzle file \"{file}\": it is a directory");

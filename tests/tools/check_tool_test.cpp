@@ -210,15 +210,28 @@ TEST(CheckTool, JsonLinesCarryTheFactsAndEscapeTheText) {
   const fs::path folder =
       fs::temp_directory_path() / ("quillo-check-json-" + std::to_string(::getpid()));
   fs::create_directories(folder);
+#ifdef _WIN32
+  // Windows allows no quote in a name, but its own paths bring backslashes.
+  const fs::path odd = folder / "odd name.txt";
+#else
   // A name with a quote and a backslash, whose file does not read.
   const fs::path odd = folder / "odd\"name\\.txt";
+#endif
   std::ofstream(odd, std::ios::binary) << "4 x\n";
   const std::string small = PUZZLES + "small.txt", none = PUZZLES + "no-solution.txt";
   const ToolRun run = check("--json '" + small + "' '" + none + "' '" + odd.string() + "'");
   fs::remove_all(folder);
 
   EXPECT_EQ(run.status, 1);
-  const std::string escapedOdd = folder.string() + "/odd\\\"name\\\\.txt";
+  std::string escapedOdd;
+  for (const char c : odd.string()) {
+    if (c == '"' || c == '\\')
+      escapedOdd += '\\';
+    escapedOdd += c;
+  }
+#ifndef _WIN32
+  EXPECT_EQ(escapedOdd, folder.string() + "/odd\\\"name\\\\.txt");
+#endif
   EXPECT_EQ(run.out, "{\"file\":\"" + small +
                          "\",\"cols\":5,\"rows\":12,\"solvable\":true,\"entered\":238,"
                          "\"deadEnds\":55,\"showMs\":26260}\n"

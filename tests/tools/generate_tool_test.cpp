@@ -57,7 +57,7 @@ TEST(GenerateTool, OutputReadsBackThroughThePuzzleReader) {
                         ("quillo-generate-roundtrip-" + std::to_string(::getpid()) + ".txt");
   const std::string command =
       std::string("'") + QUILLO_GENERATE + "' 14 9 --seed 23 >'" + file.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(runCommand(command), 0);
 
   kit::Grid<char> read;
   coord readStart{-1, -1};

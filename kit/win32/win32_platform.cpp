@@ -1,0 +1,73 @@
+// The Windows platform. At its creation, before any window, the process declares itself
+// DPI-aware, so that Windows never stretches (and blurs) the board, and asks for a timer
+// resolution of one millisecond, which the pauses need.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <mmsystem.h>
+#include <windows.h>
+
+#include "kit/headless_platform.h"
+#include "kit/win32/win32_platform.h"
+#include "kit/win32/win32_text.h"
+#include "kit/win32/win32_window.h"
+
+namespace kit {
+namespace {
+
+// Per-monitor awareness (version 2) where Windows has it (10 from 1703 on), else the
+// system-wide awareness of Vista and later. Looked up at run time, so the program starts on
+// any of them.
+void becomeDpiAware() {
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  if (user32 == nullptr)
+    return;
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  if (const auto setContext = reinterpret_cast<SetContext>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))) {
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    if (setContext(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4))))
+      return;
+  }
+  using SetAware = BOOL(WINAPI*)();
+  if (const auto setAware = reinterpret_cast<SetAware>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")))) {
+    setAware();
+  }
+}
+
+class Win32Platform : public Platform {
+ public:
+  Win32Platform() {
+    becomeDpiAware();
+    timeBeginPeriod(1);
+  }
+  ~Win32Platform() override { timeEndPeriod(1); }
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
+
+  std::unique_ptr<PlatformWindow> openWindow(int width, int height,
+                                             const std::string& title) override {
+    return openWin32Window(width, height, title);
+  }
+
+  std::unique_ptr<FontFace> openFont(const FontRequest& request) override {
+    return openSystemFont(request);
+  }
+
+  void showErrorBox(const std::string& caption, const std::string& text) override {
+    MessageBoxW(nullptr, wideFromUtf8(text).c_str(), wideFromUtf8(caption).c_str(),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makeWin32Platform() {
+  return std::make_unique<Win32Platform>();
+}
+
+}  // namespace kit

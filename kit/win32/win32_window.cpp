@@ -1,0 +1,315 @@
+// The board's window on Windows. The client area shows a top-down 32-bit DIB section that
+// holds the image last presented, in the image's own 0x00RRGGBB layout; presenting copies
+// the changed rows into it and blits them, and WM_PAINT blits from it again whenever Windows
+// asks. Every wait is a wait on the thread's message queue, so the window keeps answering
+// (painting, moving, closing) and an idle wait costs no CPU.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <thread>
+
+#include "kit/error.h"
+#include "kit/win32/win32_text.h"
+#include "kit/win32/win32_window.h"
+
+namespace kit {
+namespace {
+
+constexpr wchar_t CLASS_NAME[] = L"QuilloBoardWindow";
+constexpr DWORD STYLE = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+void registerWindowClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = windowProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    windowClass.lpszClassName = CLASS_NAME;
+    return RegisterClassExW(&windowClass) != 0;
+  }();
+  if (!registered)
+    raiseError("Cannot open the graphics window: " + systemErrorText(GetLastError()));
+}
+
+// A waitable timer with a resolution finer than the scheduler's tick, where Windows has one
+// (Windows 10 from 1803 on); nullptr elsewhere, Wine included.
+HANDLE highResolutionTimer() {
+  static const HANDLE timer = [] {
+#ifdef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+    const DWORD flags = CREATE_WAITABLE_TIMER_HIGH_RESOLUTION;
+#else
+    const DWORD flags = 0x00000002;
+#endif
+    return CreateWaitableTimerExW(nullptr, nullptr, flags, TIMER_ALL_ACCESS);
+  }();
+  return timer;
+}
+
+class Win32Window : public PlatformWindow {
+ public:
+  Win32Window(int width, int height, const std::string& title) : width_(width), height_(height) {
+    registerWindowClass();
+    createImage();
+    RECT outer{0, 0, width, height};
+    AdjustWindowRectEx(&outer, STYLE, FALSE, 0);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int outerWidth = outer.right - outer.left;
+    const int outerHeight = outer.bottom - outer.top;
+    const int x = static_cast<int>(work.left) +
+                  std::max(0, static_cast<int>(work.right - work.left) - outerWidth) / 2;
+    const int y = static_cast<int>(work.top) +
+                  std::max(0, static_cast<int>(work.bottom - work.top) - outerHeight) / 2;
+    window_ = CreateWindowExW(0, CLASS_NAME, wideFromUtf8(title).c_str(), STYLE, x, y, outerWidth,
+                              outerHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (window_ == nullptr) {
+      const DWORD code = GetLastError();
+      releaseImage();
+      raiseError("Cannot open the graphics window: " + systemErrorText(code));
+    }
+    fitClientArea();
+    ShowWindow(window_, SW_SHOWNORMAL);
+    SetForegroundWindow(window_);
+    UpdateWindow(window_);
+  }
+
+  ~Win32Window() override {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+    releaseImage();
+  }
+
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  void present(const Image& image) override {
+    const int width = std::min(image.width(), width_);
+    const int height = std::min(image.height(), height_);
+    // Only the rows that differ from what the window shows are copied and blitted.
+    int top = 0;
+    const auto rowDiffers = [&](int y) {
+      return std::memcmp(bits_ + static_cast<std::ptrdiff_t>(y) * width_,
+                         image.data() + static_cast<std::ptrdiff_t>(y) * image.width(),
+                         static_cast<std::size_t>(width) * sizeof(std::uint32_t)) != 0;
+    };
+    while (top < height && !rowDiffers(top))
+      top++;
+    int bottom = height;
+    while (bottom > top && !rowDiffers(bottom - 1))
+      bottom--;
+    if (top == bottom)
+      return;
+    for (int y = top; y < bottom; y++) {
+      std::memcpy(bits_ + static_cast<std::ptrdiff_t>(y) * width_,
+                  image.data() + static_cast<std::ptrdiff_t>(y) * image.width(),
+                  static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+    }
+    GdiFlush();
+    const HDC screen = GetDC(window_);
+    if (screen != nullptr) {
+      BitBlt(screen, 0, top, width, bottom - top, memory_, 0, top, SRCCOPY);
+      ReleaseDC(window_, screen);
+    }
+  }
+
+  void discardPendingInput() override {
+    MSG message;
+    while (PeekMessageW(&message, window_, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    while (PeekMessageW(&message, window_, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    std::erase_if(events_, [](const WindowEvent& event) {
+      return event.kind != WindowEvent::CLOSE_REQUESTED && event.kind != WindowEvent::EXPOSED;
+    });
+  }
+
+  WindowEvent nextEvent(std::optional<Clock::time_point> deadline) override {
+    for (;;) {
+      dispatchPending();
+      if (!events_.empty()) {
+        const WindowEvent event = events_.front();
+        events_.pop_front();
+        return event;
+      }
+      if (!deadline) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        continue;
+      }
+      const Clock::time_point now = Clock::now();
+      if (now >= *deadline)
+        return {WindowEvent::TIMED_OUT};
+      waitForMessages(*deadline - now);
+    }
+  }
+
+  // Called by the window procedure.
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_PAINT: {
+        PAINTSTRUCT paint;
+        const HDC screen = BeginPaint(window_, &paint);
+        const RECT& area = paint.rcPaint;
+        BitBlt(screen, area.left, area.top, area.right - area.left, area.bottom - area.top, memory_,
+               area.left, area.top, SRCCOPY);
+        EndPaint(window_, &paint);
+        return 0;
+      }
+      case WM_ERASEBKGND:
+        return 1;  // WM_PAINT covers every pixel
+      case WM_CLOSE:
+        events_.push_back({WindowEvent::CLOSE_REQUESTED});
+        return 0;  // the window goes with its owner, not here
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+      case WM_MBUTTONUP: {
+        const bool down =
+            message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+        events_.push_back({down ? WindowEvent::MOUSE_PRESSED : WindowEvent::MOUSE_RELEASED,
+                           static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return 0;
+      }
+      case WM_DPICHANGED: {
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        fitClientArea();
+        return 0;
+      }
+      default:
+        return DefWindowProcW(window_, message, wParam, lParam);
+    }
+  }
+
+  void attach(HWND window) { window_ = window; }
+
+ private:
+  void createImage() {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;  // top-down rows, as in the image
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    memory_ = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    bitmap_ = memory_ != nullptr
+                  ? CreateDIBSection(memory_, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                  : nullptr;
+    if (bitmap_ == nullptr) {
+      const DWORD code = GetLastError();
+      if (memory_ != nullptr)
+        DeleteDC(memory_);
+      raiseError("Cannot make the window's image: " + systemErrorText(code));
+    }
+    bits_ = static_cast<std::uint32_t*>(bits);
+    // White, as a new graphics window is, until the first present.
+    std::fill(bits_, bits_ + static_cast<std::ptrdiff_t>(width_) * height_, 0x00ffffffu);
+    previousBitmap_ = SelectObject(memory_, bitmap_);
+  }
+
+  void releaseImage() {
+    SelectObject(memory_, previousBitmap_);
+    DeleteObject(bitmap_);
+    DeleteDC(memory_);
+  }
+
+  // Makes the client area exactly width x height pixels, whatever frame the system (or the
+  // DPI of the monitor) gives the window.
+  void fitClientArea() {
+    for (int attempt = 0; attempt < 3; attempt++) {
+      RECT client{};
+      RECT outer{};
+      GetClientRect(window_, &client);
+      GetWindowRect(window_, &outer);
+      const int dx = width_ - (client.right - client.left);
+      const int dy = height_ - (client.bottom - client.top);
+      if (dx == 0 && dy == 0)
+        return;
+      SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + dx,
+                   outer.bottom - outer.top + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+
+  void dispatchPending() {
+    MSG message;
+    while (events_.empty() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+
+  // Waits until a message arrives or the time has passed, whichever comes first; it may
+  // return a little before the time (the caller checks the clock again), never spinning.
+  void waitForMessages(Clock::duration remaining) {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    if (const HANDLE timer = highResolutionTimer()) {
+      LARGE_INTEGER due;
+      due.QuadPart =
+          -std::max<long long>(1, duration_cast<std::chrono::nanoseconds>(remaining).count() / 100);
+      if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+        MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        CancelWaitableTimer(timer);
+        return;
+      }
+    }
+    // Whole milliseconds on the message queue, the last one asleep: a timed wait of Windows
+    // ends up to a tick late, a sleep of less than a millisecond does not.
+    const long long wholeMs = duration_cast<milliseconds>(remaining).count() - 1;
+    if (wholeMs >= 1) {
+      MsgWaitForMultipleObjectsEx(0, nullptr,
+                                  static_cast<DWORD>(std::min<long long>(wholeMs, 1 << 30)),
+                                  QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+      return;
+    }
+    std::this_thread::sleep_for(remaining);
+  }
+
+  int width_;
+  int height_;
+  HWND window_ = nullptr;
+  HDC memory_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previousBitmap_ = nullptr;
+  std::uint32_t* bits_ = nullptr;  // the DIB's pixels: what the window shows
+  std::deque<WindowEvent> events_;
+};
+
+LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    auto* owner = static_cast<Win32Window*>(creation->lpCreateParams);
+    owner->attach(window);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+  }
+  auto* owner = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (owner == nullptr)
+    return DefWindowProcW(window, message, wParam, lParam);
+  return owner->handle(message, wParam, lParam);
+}
+
+}  // namespace
+
+std::unique_ptr<PlatformWindow> openWin32Window(int width, int height, const std::string& title) {
+  return std::make_unique<Win32Window>(width, height, title);
+}
+
+}  // namespace kit

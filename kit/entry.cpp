@@ -73,7 +73,9 @@ void reportError(const std::string& message, const RunStreams& streams) {
 // typed while the program ran (an Enter pressed during the search, say) was not an answer
 // to this wait, so it is dropped first.
 void waitForEnter(const RunStreams& streams) {
-  if (streams.outIsTerminal) {
+  if (streams.setConsoleTitle) {
+    streams.setConsoleTitle("Press [Enter] to exit");
+  } else if (streams.outIsTerminal) {
     streams.out << "\033]0;Press [Enter] to exit\007" << std::flush;
   }
   if (streams.inIsTerminal) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <string>
 
 // The program's main routine, defined by the program.
 int programMain();
@@ -20,6 +21,9 @@ struct RunStreams {
   bool outIsTerminal;
   // Drops whatever was typed at the terminal and not yet read; called only when in is one.
   std::function<void()> discardTypedInput = {};
+  // Sets the console window's title where the system has an interface for it; without one,
+  // a terminal on out gets the title as an escape sequence.
+  std::function<void(const std::string&)> setConsoleTitle = {};
 };
 
 // The whole run around a main routine; returns the process exit status (always 0).

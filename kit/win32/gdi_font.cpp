@@ -12,28 +12,25 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cwctype>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kit/backend.h"
 #include "kit/error.h"
-#include "kit/headless_platform.h"
+#include "kit/text.h"
 #include "kit/win32/win32_text.h"
 
 namespace kit {
 namespace {
 
-bool equalsIgnoringCase(std::wstring_view a, std::wstring_view b) {
+// Face names as GDI reports them, compared without regard to case.
+bool sameFaceName(std::wstring_view a, std::wstring_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
            return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
          });
-}
-
-bool isControl(unsigned char c) {
-  return c < 32 || (c >= 127 && c < 160);
 }
 
 bool isBlank(unsigned char c) {
@@ -79,8 +76,9 @@ class GdiFace : public FontFace {
     if (!GetCharWidth32W(dc_, 0, 255, widths.data()))
       widths.fill(0);
     for (int code = 0; code < 256; code++)
-      advances_[static_cast<std::size_t>(code)] =
-          isControl(static_cast<unsigned char>(code)) ? 0 : widths[static_cast<std::size_t>(code)];
+      advances_[static_cast<std::size_t>(code)] = isLatin1Control(static_cast<unsigned char>(code))
+                                                      ? 0
+                                                      : widths[static_cast<std::size_t>(code)];
   }
   ~GdiFace() override {
     SelectObject(dc_, previous_);
@@ -99,66 +97,10 @@ class GdiFace : public FontFace {
     return width;
   }
 
-  // The board draws the same few characters over and over, one at a time, so each single
-  // character's picture is kept once made.
-  RenderedText render(std::string_view latin1) const override {
-    if (latin1.size() != 1)
-      return renderText(latin1);
-    std::optional<RenderedText>& cached = singleCharacters_[static_cast<unsigned char>(latin1[0])];
-    if (!cached)
-      cached = renderText(latin1);
-    return *cached;
-  }
-
- private:
-  struct Glyph {
-    int left = 0;  // of the coverage, from the pen position
-    int top = 0;   // of the coverage, from the baseline (negative: above it)
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> alpha;  // width * height, 0 to 255
-  };
-
-  // GDI's 65-level grey bitmap of one character, rows padded to four bytes; nothing for a
-  // character without ink.
-  std::optional<Glyph> glyphOf(unsigned char code) const {
-    if (isControl(code) || isBlank(code))
-      return std::nullopt;
-    const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-    GLYPHMETRICS metrics{};
-    const wchar_t wide = static_cast<wchar_t>(code);
-    const DWORD size =
-        GetGlyphOutlineW(dc_, wide, GGO_GRAY8_BITMAP, &metrics, 0, nullptr, &identity);
-    if (size == GDI_ERROR || size == 0)
-      return std::nullopt;
-    std::vector<std::uint8_t> levels(size);
-    if (GetGlyphOutlineW(dc_, wide, GGO_GRAY8_BITMAP, &metrics, size, levels.data(), &identity) ==
-        GDI_ERROR) {
-      return std::nullopt;
-    }
-    Glyph glyph;
-    glyph.left = metrics.gmptGlyphOrigin.x;
-    glyph.top = -metrics.gmptGlyphOrigin.y;
-    glyph.width = static_cast<int>(metrics.gmBlackBoxX);
-    glyph.height = static_cast<int>(metrics.gmBlackBoxY);
-    const std::size_t pitch = (static_cast<std::size_t>(glyph.width) + 3) & ~std::size_t{3};
-    if (pitch * static_cast<std::size_t>(glyph.height) > levels.size())
-      return std::nullopt;
-    glyph.alpha.resize(static_cast<std::size_t>(glyph.width) * glyph.height);
-    for (int y = 0; y < glyph.height; y++) {
-      for (int x = 0; x < glyph.width; x++) {
-        const unsigned level = std::min<unsigned>(levels[y * pitch + x], 64);
-        glyph.alpha[static_cast<std::size_t>(y) * glyph.width + x] =
-            static_cast<std::uint8_t>((level * 255 + 32) / 64);
-      }
-    }
-    return glyph;
-  }
-
   // Each character is placed at the sum of the advances before it, so the picture agrees
   // with textWidth. The mask covers the advance box (ascent above the baseline, descent
   // below) and reaches further wherever a glyph does.
-  RenderedText renderText(std::string_view latin1) const {
+  RenderedText render(std::string_view latin1) const override {
     struct Piece {
       Glyph glyph;
       int left;
@@ -201,13 +143,57 @@ class GdiFace : public FontFace {
     return text;
   }
 
+ private:
+  struct Glyph {
+    int left = 0;  // of the coverage, from the pen position
+    int top = 0;   // of the coverage, from the baseline (negative: above it)
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> alpha;  // width * height, 0 to 255
+  };
+
+  // GDI's 65-level grey bitmap of one character, rows padded to four bytes; nothing for a
+  // character without ink.
+  std::optional<Glyph> glyphOf(unsigned char code) const {
+    if (isLatin1Control(code) || isBlank(code))
+      return std::nullopt;
+    const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    GLYPHMETRICS metrics{};
+    const wchar_t wide = static_cast<wchar_t>(code);
+    const DWORD size =
+        GetGlyphOutlineW(dc_, wide, GGO_GRAY8_BITMAP, &metrics, 0, nullptr, &identity);
+    if (size == GDI_ERROR || size == 0)
+      return std::nullopt;
+    std::vector<std::uint8_t> levels(size);
+    if (GetGlyphOutlineW(dc_, wide, GGO_GRAY8_BITMAP, &metrics, size, levels.data(), &identity) ==
+        GDI_ERROR) {
+      return std::nullopt;
+    }
+    Glyph glyph;
+    glyph.left = metrics.gmptGlyphOrigin.x;
+    glyph.top = -metrics.gmptGlyphOrigin.y;
+    glyph.width = static_cast<int>(metrics.gmBlackBoxX);
+    glyph.height = static_cast<int>(metrics.gmBlackBoxY);
+    const std::size_t pitch = (static_cast<std::size_t>(glyph.width) + 3) & ~std::size_t{3};
+    if (pitch * static_cast<std::size_t>(glyph.height) > levels.size())
+      return std::nullopt;
+    glyph.alpha.resize(static_cast<std::size_t>(glyph.width) * glyph.height);
+    for (int y = 0; y < glyph.height; y++) {
+      for (int x = 0; x < glyph.width; x++) {
+        const unsigned level = std::min<unsigned>(levels[y * pitch + x], 64);
+        glyph.alpha[static_cast<std::size_t>(y) * glyph.width + x] =
+            static_cast<std::uint8_t>((level * 255 + 32) / 64);
+      }
+    }
+    return glyph;
+  }
+
   HDC dc_;
   HFONT font_;
   HGDIOBJ previous_;
   int ascent_ = 0;
   int descent_ = 0;
   std::array<int, 256> advances_{};
-  mutable std::array<std::optional<RenderedText>, 256> singleCharacters_;  // by Latin-1 code
 };
 
 }  // namespace
@@ -220,9 +206,8 @@ std::unique_ptr<FontFace> openSystemFont(const FontRequest& request) {
   // "Courier" stands for the system's Courier New. GDI always answers with some face, so the
   // face it chose is checked; a fixed-pitch modern face is asked for, which keeps a stand-in
   // monospaced wherever Courier New itself is missing.
-  const std::wstring family = wideFromUtf8(request.family);
-  const bool courier = equalsIgnoringCase(family, L"Courier");
-  const std::wstring asked = courier ? L"Courier New" : family;
+  const bool courier = equalsIgnoringCase(request.family, "Courier");
+  const std::wstring asked = courier ? L"Courier New" : wideFromUtf8(request.family);
   const HFONT font = CreateFontW(
       -request.pixelSize, 0, 0, 0, request.bold ? FW_BOLD : FW_NORMAL,
       request.italic ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
@@ -241,8 +226,7 @@ std::unique_ptr<FontFace> openSystemFont(const FontRequest& request) {
   if (courier) {
     wchar_t chosen[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, chosen);
-    if (!equalsIgnoringCase(chosen, L"Courier New") &&
-        !equalsIgnoringCase(chosen, L"Liberation Mono"))
+    if (!sameFaceName(chosen, L"Courier New") && !sameFaceName(chosen, L"Liberation Mono"))
       raiseError("No Courier New font is installed");
   }
   return face;

@@ -7,11 +7,11 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <mmsystem.h>
 
-#include "kit/headless_platform.h"
-#include "kit/win32/win32_platform.h"
+#include "kit/backend.h"
 #include "kit/win32/win32_text.h"
 #include "kit/win32/win32_window.h"
 
@@ -62,11 +62,21 @@ class Win32Platform : public Platform {
     MessageBoxW(nullptr, wideFromUtf8(text).c_str(), wideFromUtf8(caption).c_str(),
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
   }
+
+  // The desktop's DPI over the 96 that Windows counts as a scale of 1.
+  double desktopScale() override {
+    const HDC screen = GetDC(nullptr);
+    if (screen == nullptr)
+      return 1;
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi / 96.0 : 1;
+  }
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> makeWin32Platform() {
+std::unique_ptr<Platform> makeDefaultPlatform() {
   return std::make_unique<Win32Platform>();
 }
 

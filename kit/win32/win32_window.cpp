@@ -1,8 +1,9 @@
 // The board's window on Windows. The client area shows a top-down 32-bit DIB section that
 // holds the image last presented, in the image's own 0x00RRGGBB layout; presenting copies
-// the changed rows into it and blits them, and WM_PAINT blits from it again whenever Windows
-// asks. Every wait is a wait on the thread's message queue, so the window keeps answering
-// (painting, moving, closing) and an idle wait costs no CPU.
+// the changed rectangle into it and blits that, and WM_PAINT blits from it again whenever
+// Windows asks, so an exposure needs nothing from the kit. Every wait is a wait on the thread's
+// message queue, so the window keeps answering (painting, moving, closing) and an idle wait costs
+// no CPU.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
-#include <thread>
 
 #include "kit/error.h"
 #include "kit/win32/win32_text.h"
@@ -42,20 +42,6 @@ void registerWindowClass() {
   }();
   if (!registered)
     raiseError("Cannot open the graphics window: " + systemErrorText(GetLastError()));
-}
-
-// A waitable timer with a resolution finer than the scheduler's tick, where Windows has one
-// (Windows 10 from 1803 on); nullptr elsewhere, Wine included.
-HANDLE highResolutionTimer() {
-  static const HANDLE timer = [] {
-#ifdef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-    const DWORD flags = CREATE_WAITABLE_TIMER_HIGH_RESOLUTION;
-#else
-    const DWORD flags = 0x00000002;
-#endif
-    return CreateWaitableTimerExW(nullptr, nullptr, flags, TIMER_ALL_ACCESS);
-  }();
-  return timer;
 }
 
 class Win32Window : public PlatformWindow {
@@ -95,34 +81,28 @@ class Win32Window : public PlatformWindow {
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
 
-  void present(const Image& image) override {
-    const int width = std::min(image.width(), width_);
-    const int height = std::min(image.height(), height_);
-    // Only the rows that differ from what the window shows are copied and blitted.
-    int top = 0;
-    const auto rowDiffers = [&](int y) {
-      return std::memcmp(bits_ + static_cast<std::ptrdiff_t>(y) * width_,
-                         image.data() + static_cast<std::ptrdiff_t>(y) * image.width(),
-                         static_cast<std::size_t>(width) * sizeof(std::uint32_t)) != 0;
-    };
-    while (top < height && !rowDiffers(top))
-      top++;
-    int bottom = height;
-    while (bottom > top && !rowDiffers(bottom - 1))
-      bottom--;
-    if (top == bottom)
-      return;
+  void present(const Image& image, const PixelRect& changed) override {
+    const int left = std::max(changed.left, 0);
+    const int top = std::max(changed.top, 0);
+    const int right = std::min({changed.right, image.width(), width_});
+    const int bottom = std::min({changed.bottom, image.height(), height_});
+    if (right <= left || bottom <= top)
+      return;  // the window shows the image already
     for (int y = top; y < bottom; y++) {
-      std::memcpy(bits_ + static_cast<std::ptrdiff_t>(y) * width_,
-                  image.data() + static_cast<std::ptrdiff_t>(y) * image.width(),
-                  static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+      std::memcpy(bits_ + static_cast<std::ptrdiff_t>(y) * width_ + left,
+                  image.data() + static_cast<std::ptrdiff_t>(y) * image.width() + left,
+                  static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
     }
     GdiFlush();
     const HDC screen = GetDC(window_);
     if (screen != nullptr) {
-      BitBlt(screen, 0, top, width, bottom - top, memory_, 0, top, SRCCOPY);
+      BitBlt(screen, left, top, right - left, bottom - top, memory_, left, top, SRCCOPY);
       ReleaseDC(window_, screen);
     }
+  }
+
+  void setTitle(const std::string& title) override {
+    SetWindowTextW(window_, wideFromUtf8(title).c_str());
   }
 
   void discardPendingInput() override {
@@ -134,25 +114,6 @@ class Win32Window : public PlatformWindow {
     std::erase_if(events_, [](const WindowEvent& event) {
       return event.kind != WindowEvent::CLOSE_REQUESTED && event.kind != WindowEvent::EXPOSED;
     });
-  }
-
-  WindowEvent nextEvent(std::optional<Clock::time_point> deadline) override {
-    for (;;) {
-      dispatchPending();
-      if (!events_.empty()) {
-        const WindowEvent event = events_.front();
-        events_.pop_front();
-        return event;
-      }
-      if (!deadline) {
-        MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        continue;
-      }
-      const Clock::time_point now = Clock::now();
-      if (now >= *deadline)
-        return {WindowEvent::TIMED_OUT};
-      waitForMessages(*deadline - now);
-    }
   }
 
   // Called by the window procedure.
@@ -184,6 +145,13 @@ class Win32Window : public PlatformWindow {
                            static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
         return 0;
       }
+      case WM_KEYDOWN:
+        // A key held down repeats with bit 30 set: only the first press counts.
+        if ((lParam & (1 << 30)) != 0)
+          events_.push_back({WindowEvent::OTHER});
+        else
+          events_.push_back({WindowEvent::KEY_PRESSED, 0, 0, keyOf(wParam)});
+        return 0;
       case WM_DPICHANGED: {
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window_, nullptr, suggested->left, suggested->top,
@@ -198,6 +166,31 @@ class Win32Window : public PlatformWindow {
   }
 
   void attach(HWND window) { window_ = window; }
+
+ protected:
+  WindowEvent waitEvent(int timeoutMs) override {
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+      dispatchPending();
+      if (!events_.empty()) {
+        const WindowEvent event = events_.front();
+        events_.pop_front();
+        return event;
+      }
+      // Messages that bring no event of ours (painting, pointer motion) wake the wait too;
+      // it then goes on for the rest of its time.
+      DWORD wait = INFINITE;
+      if (timeoutMs >= 0) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+          return {WindowEvent::TIMED_OUT};
+        wait = static_cast<DWORD>(left);
+      }
+      MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+  }
 
  private:
   void createImage() {
@@ -256,31 +249,33 @@ class Win32Window : public PlatformWindow {
     }
   }
 
-  // Waits until a message arrives or the time has passed, whichever comes first; it may
-  // return a little before the time (the caller checks the clock again), never spinning.
-  void waitForMessages(Clock::duration remaining) {
-    using std::chrono::duration_cast;
-    using std::chrono::milliseconds;
-    if (const HANDLE timer = highResolutionTimer()) {
-      LARGE_INTEGER due;
-      due.QuadPart =
-          -std::max<long long>(1, duration_cast<std::chrono::nanoseconds>(remaining).count() / 100);
-      if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
-        MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        CancelWaitableTimer(timer);
-        return;
-      }
+  static Key keyOf(WPARAM virtualKey) {
+    switch (virtualKey) {
+      case VK_SPACE:
+        return Key::SPACE;
+      case VK_RIGHT:
+        return Key::RIGHT;
+      case VK_OEM_PERIOD:
+      case VK_DECIMAL:
+        return Key::PERIOD;
+      case VK_ADD:
+        return Key::PLUS;
+      case VK_OEM_PLUS:
+        // The key that bears "=" and "+" on most layouts: "+" with Shift held.
+        return (GetKeyState(VK_SHIFT) & 0x8000) != 0 ? Key::PLUS : Key::EQUALS;
+      case VK_OEM_MINUS:
+      case VK_SUBTRACT:
+        return Key::MINUS;
+      case '0':
+      case VK_NUMPAD0:
+        return Key::ZERO;
+      case VK_ESCAPE:
+        return Key::ESCAPE;
+      case 'Q':
+        return Key::Q;
+      default:
+        return Key::OTHER;
     }
-    // Whole milliseconds on the message queue, the last one asleep: a timed wait of Windows
-    // ends up to a tick late, a sleep of less than a millisecond does not.
-    const long long wholeMs = duration_cast<milliseconds>(remaining).count() - 1;
-    if (wholeMs >= 1) {
-      MsgWaitForMultipleObjectsEx(0, nullptr,
-                                  static_cast<DWORD>(std::min<long long>(wholeMs, 1 << 30)),
-                                  QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-      return;
-    }
-    std::this_thread::sleep_for(remaining);
   }
 
   int width_;

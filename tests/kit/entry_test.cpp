@@ -90,4 +90,22 @@ TEST_F(EntryTest, WritesWaitsAndEndsLinesAsTheRunEnds) {
   }
 }
 
+// Where the system has a console interface for the title, the title goes through it, and
+// nothing is written for it to the output even when that is a terminal.
+TEST_F(EntryTest, ATitleInterfaceTakesTheTitleInsteadOfTheOutput) {
+  std::istringstream in("\n");
+  std::ostringstream out, err;
+  std::vector<std::string> titles;
+  const kit::RunStreams streams{
+      in, out, err, true, true, [] {}, [&](const std::string& title) { titles.push_back(title); }};
+  kit::runProgram(
+      [&] {
+        out << "done\n";
+        return 0;
+      },
+      streams);
+  EXPECT_EQ(out.str(), "done\n");
+  EXPECT_EQ(titles, std::vector<std::string>{"Press [Enter] to exit"});
+}
+
 }  // namespace

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Runs a command inside a private, freshly made Wine prefix, then ends every Wine process of
-# that prefix and removes it. Usage: scripts/wine-session.sh COMMAND [ARGS...]
+# Runs a command inside a private, freshly made Wine prefix with an X server of its own (an
+# Xvfb on a free display, in DISPLAY), then ends every Wine process of that prefix, the
+# server, and removes the prefix. Usage: scripts/wine-session.sh COMMAND [ARGS...]
+#
+# Wine ties its desktop to the display it was started on, so the prefix is made on the
+# session's display and every program of the session runs there.
 #
 # Wine's background processes (wineserver, and the services wineboot starts) inherit the
 # standard output and error of whoever starts them first, and would hold a CI job's pipes
@@ -20,11 +24,28 @@ here="$(cd "$(dirname "$0")" && pwd)"
 WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/quillo-wine-XXXXXX")"
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 log="$WINEPREFIX.log"
+xvfb_pid=""
 end() {
   wineserver -k >>"$log" 2>&1 || true
-  rm -rf -- "$WINEPREFIX" "$log"
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf -- "$WINEPREFIX" "$log" "$WINEPREFIX.display"
 }
 trap end EXIT
+
+# Xvfb writes the number of the free display it picked once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WINEPREFIX.display" >>"$log" 2>&1 </dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s "$WINEPREFIX.display" ]] && break
+  sleep 0.1
+done
+if [[ ! -s "$WINEPREFIX.display" ]]; then
+  echo "$0: Xvfb did not start; its log:" >&2
+  cat "$log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$WINEPREFIX.display")"
+unset WAYLAND_DISPLAY
 
 wineserver -p >>"$log" 2>&1 </dev/null
 if ! /usr/lib/wine/wine64 wineboot --init >>"$log" 2>&1 </dev/null; then

@@ -91,6 +91,16 @@ struct Layout {
   double centreY(int row) const { return row * cellSize + yOffset + cellSize / 2; }
 };
 
+// The command that starts the built program: the program itself, or, for a program built for
+// another system, the launcher that runs it here followed by the program.
+inline std::vector<std::string> programCommand() {
+#ifdef QUILLO_PROGRAM_LAUNCHER
+  return {QUILLO_PROGRAM_LAUNCHER, QUILLO_PROGRAM};
+#else
+  return {QUILLO_PROGRAM};
+#endif
+}
+
 // One run of the program in a scratch directory holding the fixture as its puzzle file.
 // On a terminal, its standard input and output are a pseudo-terminal, as in a console.
 class ProgramRun {
@@ -100,7 +110,7 @@ class ProgramRun {
     std::filesystem::copy_file(std::string(QUILLO_XVFB_FIXTURES) + "/" + fixture,
                                dir_.path() + "/quillo-puzzle.txt");
     process_ = std::make_unique<Process>(
-        Process::Options{{QUILLO_PROGRAM}, env, dir_.path(), "", -1, terminal});
+        Process::Options{programCommand(), env, dir_.path(), "", -1, terminal});
   }
 
   Process& process() { return *process_; }

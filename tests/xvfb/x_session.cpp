@@ -484,6 +484,13 @@ XServer::XServer() {
   }
 }
 
+XServer::XServer(const std::string& existingDisplay) : displayName_(existingDisplay) {
+  XSetErrorHandler(recordXError);
+  connection_ = XOpenDisplay(displayName_.c_str());
+  if (connection_ == nullptr)
+    throw std::runtime_error("cannot connect to the X server on " + displayName_);
+}
+
 XServer::~XServer() {
   if (connection_ != nullptr)
     XCloseDisplay(connection_);
@@ -669,7 +676,9 @@ class XServerEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     try {
-      server = std::make_unique<XServer>();
+      const char* existing = std::getenv("QUILLO_TEST_DISPLAY");
+      server = existing != nullptr && *existing != '\0' ? std::make_unique<XServer>(existing)
+                                                        : std::make_unique<XServer>();
     } catch (const std::exception& error) {
       why = error.what();
     }

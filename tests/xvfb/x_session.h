@@ -134,6 +134,8 @@ class XServer {
  public:
   // Raises std::runtime_error with a clear message if Xvfb is missing or does not start.
   XServer();
+  // An X server that is already running, named like DISPLAY (":3"); it is left running.
+  explicit XServer(const std::string& existingDisplay);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -171,8 +173,9 @@ class XServer {
   _XDisplay* connection_ = nullptr;
 };
 
-// The server shared by every test of this process, started by a global test environment.
-// Nothing if it could not be started; *why then says why.
+// The server shared by every test of this process, started by a global test environment, or
+// the running one that QUILLO_TEST_DISPLAY names. Nothing if it could not be reached; *why
+// then says why.
 XServer* sharedServer(std::string* why);
 
 // A scratch directory removed with everything in it when the object goes.

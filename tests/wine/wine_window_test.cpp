@@ -1,0 +1,343 @@
+// The Windows program under Wine in a real X server: the board at the click wait, the click
+// that starts the run and the exact console output, the close button in every phase, the
+// "Error!" box, and the search's and the playback's colours on the screen. Wine is not
+// Windows, but it runs the very quillo.exe that Windows would, on the same Win32 and GDI calls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "x_session.h"
+
+namespace {
+
+using namespace xvfb;
+
+// Windows ends console lines with CR LF.
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (const char ch : text) {
+    if (ch == '\n')
+      out += '\r';
+    out += ch;
+  }
+  return out;
+}
+
+const std::string kGreetingLine = crlf(kGreeting);
+const std::string kStarted = kGreetingLine + kPrompt + "\r\n";
+const std::string kSolvedOutput = crlf(kSolvedRun);
+
+// Where the Windows client area lies in the X window. With no window manager Wine draws the
+// frame itself: a border as wide on the left, the right and the bottom, and the caption
+// above.
+struct ClientArea {
+  int left = 0;
+  int top = 0;
+};
+
+std::optional<ClientArea> clientAreaOf(const WindowInfo& info) {
+  const int spare = info.width - kWindowSize;
+  if (spare < 0 || spare % 2 != 0)
+    return std::nullopt;
+  const ClientArea area{spare / 2, info.height - kWindowSize - spare / 2};
+  if (area.top < area.left)
+    return std::nullopt;
+  return area;
+}
+
+// The client area's pixels out of a screenshot of the whole X window.
+Screenshot crop(const Screenshot& shot, const ClientArea& area) {
+  Screenshot client;
+  client.width = kWindowSize;
+  client.height = kWindowSize;
+  for (int y = 0; y < kWindowSize; y++) {
+    for (int x = 0; x < kWindowSize; x++)
+      client.pixels.push_back(shot.at(area.left + x, area.top + y));
+  }
+  return client;
+}
+
+// The inner boxes of the board's cells that show a colour, as the screen has them now.
+int cellsShowing(const Screenshot& client, const Puzzle& puzzle, const Rgb& colour) {
+  const Layout layout(puzzle);
+  int count = 0;
+  for (int r = 0; r < puzzle.rows; r++) {
+    for (int c = 0; c < puzzle.cols; c++) {
+      const auto inner = layout.innerBox(r, c);
+      count += client.at(inner.left + 2, inner.top + 2) == colour &&
+               client.at(inner.right - 3, inner.bottom - 3) == colour;
+    }
+  }
+  return count;
+}
+
+class WineWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    server = sharedServer(&why);
+    ASSERT_NE(server, nullptr) << why;
+  }
+
+  std::vector<std::string> env(const std::string& pauseScale = "") const {
+    if (pauseScale.empty())
+      return server->environment();
+    return server->environment({"QUILLO_PAUSE_SCALE=" + pauseScale});
+  }
+
+  // The client area as the screen shows it now, or nothing if the window cannot be read.
+  std::optional<Screenshot> captureClient() {
+    const auto info = server->windowInfo(window);
+    const auto shot = server->capture(window);
+    if (!info || !shot)
+      return std::nullopt;
+    const auto area = clientAreaOf(*info);
+    if (!area)
+      return std::nullopt;
+    return crop(*shot, *area);
+  }
+
+  // Waits for the prompt, the window and the board on the screen: the click wait has begun.
+  testing::AssertionResult reachClickWait(ProgramRun& run) {
+    if (!run.waitForStdout(kGreetingLine + kPrompt, kStartup))
+      return testing::AssertionFailure() << "no prompt" << run.describe();
+    const auto found = server->findWindow("Quillo", kFindWindow);
+    if (!found)
+      return testing::AssertionFailure() << "no visible window titled Quillo";
+    window = *found;
+    const auto info = server->windowInfo(window);
+    if (!info || !clientAreaOf(*info)) {
+      return testing::AssertionFailure()
+             << "the window's size leaves no 504 x 504 client area: "
+             << (info ? std::to_string(info->width) + " x " + std::to_string(info->height) : "?");
+    }
+    area = *clientAreaOf(*info);
+    const auto deadline = Clock::now() + kBoardShown;
+    while (Clock::now() < deadline) {
+      if (const auto shot = captureClient()) {
+        if (std::count(shot->pixels.begin(), shot->pixels.end(), kGray) > 0)
+          return testing::AssertionSuccess();
+      }
+      run.process().waitUntil([] { return false; }, milliseconds(50));
+    }
+    return testing::AssertionFailure() << "the board never appeared in the window";
+  }
+
+  // Clicks in the middle of the board, once the pointer's arrival has been taken in.
+  testing::AssertionResult clickToStart(ProgramRun& run) {
+    std::string why;
+    const int x = area.left + kWindowSize / 2;
+    const int y = area.top + kWindowSize / 2;
+    if (!server->moveMouse(window, x, y, &why))
+      return testing::AssertionFailure() << "xdotool mousemove failed: " << why;
+    run.process().waitUntil([] { return false; }, milliseconds(300));
+    if (!server->click(window, x, y, &why))
+      return testing::AssertionFailure() << "xdotool click failed: " << why;
+    if (!run.waitForStdoutStart(kStarted, kStartup))
+      return testing::AssertionFailure() << "the click did not start the search" << run.describe();
+    return testing::AssertionSuccess();
+  }
+
+  // The close button's request, and a prompt, quiet end with status 0.
+  void closeAndExpectCleanExit(ProgramRun& run) {
+    ASSERT_TRUE(server->requestClose(window)) << "the window does not accept WM_DELETE_WINDOW";
+    const auto status = run.process().waitForExit(kPromptExit);
+    ASSERT_TRUE(status.has_value()) << "still running " << kPromptExit.count()
+                                    << " s after the close request" << run.describe();
+    EXPECT_TRUE(status->exited && status->code == 0) << status->describe() << run.describe();
+    EXPECT_EQ(run.err(), "");
+  }
+
+  // Watches the board until one of the colours fills a cell's inner box, or the time is up.
+  bool seeColour(ProgramRun& run, const Puzzle& puzzle, const std::vector<std::string>& colours,
+                 Clock::duration timeout);
+
+  XServer* server = nullptr;
+  unsigned long window = 0;
+  ClientArea area;
+};
+
+TEST_F(WineWindowTest, BoardIsLaidOutInAClientAreaOfExactlyTheWindowSize) {
+  const Puzzle puzzle = loadPuzzle("solvable-7x5.txt");
+  ProgramRun run("solvable-7x5.txt", env("0"));
+  ASSERT_TRUE(reachClickWait(run));
+  const auto shot = server->capture(window);
+  ASSERT_TRUE(shot.has_value());
+  EXPECT_TRUE(boardMatchesLayout(crop(*shot, area), puzzle));
+  // Just outside the client area lies Wine's frame, not the board's white: the client area
+  // is no bigger than 504 x 504 (and the layout check shows it is no smaller).
+  for (const auto& [x, y] : {std::pair{area.left - 1, area.top + 100},
+                             std::pair{area.left + kWindowSize, area.top + 100},
+                             std::pair{area.left + 100, area.top - 1},
+                             std::pair{area.left + 100, area.top + kWindowSize}}) {
+    EXPECT_NE(shot->at(x, y), kWhite) << "(" << x << ", " << y << ") of the X window";
+  }
+  closeAndExpectCleanExit(run);
+  EXPECT_EQ(run.out(), kGreetingLine + kPrompt + "\r\n");
+}
+
+TEST_F(WineWindowTest, OnlyAClickStartsTheRunWhichThenPrintsTheWholeSolution) {
+  ProgramRun run("solvable-7x5.txt", env("0"));
+  ASSERT_TRUE(reachClickWait(run));
+  std::string why;
+  ASSERT_TRUE(server->moveMouse(window, area.left + 40, area.top + 30, &why)) << why;
+  ASSERT_TRUE(server->moveMouse(window, area.left + 300, area.top + 420, &why)) << why;
+  ASSERT_TRUE(server->typeKeys({"a", "Return", "space"}, &why)) << why;
+  EXPECT_FALSE(run.process().waitUntil(
+      [&] { return run.out() != kGreetingLine + kPrompt || run.process().hasEnded(); },
+      kProveStill))
+      << "moving the mouse or typing ended the click wait" << run.describe();
+
+  ASSERT_TRUE(clickToStart(run));
+  const auto status = run.process().waitForExit(kQuickRun);
+  ASSERT_TRUE(status.has_value()) << "the run did not end" << run.describe();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+  EXPECT_EQ(run.out(), kSolvedOutput);
+  EXPECT_EQ(run.err(), "");
+}
+
+TEST_F(WineWindowTest, PuzzleWithoutSolutionIsReported) {
+  ProgramRun run("no-solution-7x5.txt", env("0"));
+  ASSERT_TRUE(reachClickWait(run));
+  ASSERT_TRUE(clickToStart(run));
+  const auto status = run.process().waitForExit(kQuickRun);
+  ASSERT_TRUE(status.has_value()) << "the run did not end" << run.describe();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+  EXPECT_EQ(run.out(), kStarted + crlf(kNoSolution));
+  EXPECT_EQ(run.err(), "");
+}
+
+bool WineWindowTest::seeColour(ProgramRun& run, const Puzzle& puzzle,
+                               const std::vector<std::string>& colours, Clock::duration timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline && !run.process().hasEnded()) {
+    if (const auto shot = captureClient()) {
+      for (const std::string& colour : colours) {
+        if (cellsShowing(*shot, puzzle, rgbFromHex(colour)) > 0)
+          return true;
+      }
+    }
+    run.process().waitUntil([] { return false; }, milliseconds(5));
+  }
+  return false;
+}
+
+TEST_F(WineWindowTest, TheSearchAndThePlaybackShowTheirColours) {
+  {
+    // At the normal pace this search takes many seconds before it gives up.
+    const Puzzle puzzle = loadPuzzle("no-solution-7x5.txt");
+    ProgramRun run("no-solution-7x5.txt", env());
+    ASSERT_TRUE(reachClickWait(run));
+    ASSERT_TRUE(clickToStart(run));
+    EXPECT_TRUE(seeColour(run, puzzle, {"#2222aa", "#ccccff", "#ff4444"}, kPacedPhase))
+        << "no search colour on the board" << run.describe();
+    closeAndExpectCleanExit(run);
+  }
+  {
+    const Puzzle puzzle = loadPuzzle("solvable-7x5.txt");
+    ProgramRun run("solvable-7x5.txt", env("0.5"));
+    ASSERT_TRUE(reachClickWait(run));
+    ASSERT_TRUE(clickToStart(run));
+    ASSERT_TRUE(run.waitForStdoutStart(kStarted + crlf(kFound), kPacedPhase)) << run.describe();
+    EXPECT_TRUE(seeColour(run, puzzle, {"#44aa44", "#ccffcc"}, kPacedPhase))
+        << "no playback colour on the board" << run.describe();
+    closeAndExpectCleanExit(run);
+  }
+}
+
+// Closing the window in each phase of a run ends it at once, quietly, with status 0 and the
+// last console line ended.
+enum class Phase { ClickWait, Search, OneSecondPause, Playback };
+
+struct CloseCase {
+  const char* name;
+  Phase phase;
+  const char* fixture;
+  const char* pauseScale;  // "" for the normal pace
+};
+
+void PrintTo(const CloseCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+class CloseWindowTest : public WineWindowTest, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseWindowTest, EndsTheRunPromptlyAndQuietly) {
+  const CloseCase& test = GetParam();
+  ProgramRun run(test.fixture, env(test.pauseScale));
+  ASSERT_TRUE(reachClickWait(run));
+  std::string expected = kGreetingLine + kPrompt;
+  if (test.phase != Phase::ClickWait) {
+    ASSERT_TRUE(clickToStart(run));
+    expected += "\r\n";
+  }
+  if (test.phase == Phase::OneSecondPause || test.phase == Phase::Playback) {
+    expected += crlf(kFound);
+    ASSERT_TRUE(run.waitForStdoutStart(expected, kPacedPhase)) << run.describe();
+  }
+  if (test.phase == Phase::Playback) {
+    expected += kNumerals.substr(0, 3);
+    ASSERT_TRUE(run.waitForStdoutStart(expected, kPacedPhase)) << run.describe();
+    ASSERT_EQ(run.out(), kSolvedOutput.substr(0, run.out().size()));
+  } else {
+    ASSERT_EQ(run.out(), expected) << "the run went past the phase before the close";
+  }
+
+  closeAndExpectCleanExit(run);
+  const std::string& out = run.out();
+  if (test.phase == Phase::Playback) {
+    // The echo stops part way, and its line is ended.
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out.substr(out.size() - 2), "\r\n") << quoted(out);
+    const std::string echoed = out.substr(0, out.size() - 2);
+    EXPECT_EQ(echoed, kSolvedOutput.substr(0, echoed.size())) << quoted(out);
+    EXPECT_LT(echoed.size(), kSolvedOutput.size() - 2) << "the playback had already finished";
+  } else {
+    if (test.phase == Phase::ClickWait)
+      expected += "\r\n";
+    EXPECT_EQ(out, expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPhase, CloseWindowTest,
+    testing::Values(CloseCase{"DuringTheClickWait", Phase::ClickWait, "solvable-7x5.txt", ""},
+                    CloseCase{"DuringTheSearch", Phase::Search, "no-solution-7x5.txt", ""},
+                    CloseCase{"DuringTheOneSecondPause", Phase::OneSecondPause, "solvable-7x5.txt",
+                              ""},
+                    CloseCase{"DuringThePlayback", Phase::Playback, "solvable-7x5.txt", "0.5"}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WineWindowTest, ErrorIsReportedOnStderrAndInAMessageBox) {
+  ProgramRun run("negative-rows.txt", env("0"));
+  const std::string message = "Error: Attempt to resize grid to invalid size (-3, 5)\r\n";
+  ASSERT_TRUE(run.process().waitUntil([&] { return run.err().size() >= message.size(); }, kStartup))
+      << run.describe();
+  EXPECT_EQ(run.err(), message);
+  EXPECT_EQ(run.out(), kGreetingLine);
+
+  const auto box = server->findWindow("Error!", kFindWindow);
+  ASSERT_TRUE(box.has_value()) << "no \"Error!\" box" << run.describe();
+  // The board window was closed before the report.
+  EXPECT_FALSE(server->findWindow("Quillo", Clock::duration::zero()).has_value());
+  EXPECT_FALSE(run.process().hasEnded()) << "the box did not wait to be dismissed";
+
+  // Wine takes keys from the keyboard focus, not from events sent to a window.
+  const auto focus = runTool({"xdotool", "windowfocus", "--sync", std::to_string(*box)},
+                             server->environment(), seconds(5));
+  ASSERT_TRUE(focus.succeeded()) << focus.describe();
+  std::string why;
+  ASSERT_TRUE(server->typeKeys({"Return"}, &why)) << why;
+  const auto status = run.process().waitForExit(kPromptExit);
+  ASSERT_TRUE(status.has_value()) << "still running after the box was dismissed";
+  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+  EXPECT_EQ(run.err(), message);
+  EXPECT_EQ(run.out(), kGreetingLine);
+  EXPECT_FALSE(server->findWindow("Error!", Clock::duration::zero()).has_value());
+}
+
+}  // namespace

@@ -8,7 +8,8 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DQUILLO_WERROR=ON
 endif
 
-.PHONY: all build run test fresh-check bench sanitize fuzz format clean
+.PHONY: all build run test fresh-check bench sanitize fuzz format clean windows windows-zip \
+  windows-test windows-bench
 
 all: build
 
@@ -72,8 +73,42 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target reader_fuzz
 	scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
+# The Windows programs, cross-built with mingw-w64 and linked statically: build-windows/quillo.exe,
+# quillo-generate.exe and quillo-check.exe, each needing no DLL beyond those Windows ships.
+WINDOWS_BUILD_DIR ?= build-windows
+WINDOWS_CONFIGURE = cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+windows:
+	@scripts/setup.sh windows
+	$(WINDOWS_CONFIGURE)
+	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target quillo quillo-generate quillo-check
+
+# build-windows/quillo-windows.zip: the programs, the bundled puzzle, puzzles/ and a README.txt.
+windows-zip: windows
+	scripts/windows-zip.sh $(WINDOWS_BUILD_DIR)
+
+# The unit tests cross-built and run under Wine (CTest's emulator), then quillo.exe itself in
+# Wine's windows, each in a private Wine prefix with its own X server.
+windows-test: windows
+	$(WINDOWS_CONFIGURE) -DQUILLO_TESTS=ON
+	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+	cmake -S tests/wine -B $(WINDOWS_BUILD_DIR)/wine-tests \
+	  -DQUILLO_WINDOWS_PROGRAM=$(CURDIR)/$(WINDOWS_BUILD_DIR)/quillo.exe $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD_DIR)/wine-tests -j $(JOBS)
+	scripts/wine-session.sh ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
+	scripts/wine-session.sh $(WINDOWS_BUILD_DIR)/wine-tests/wine_window_tests
+
+# make bench's figures for quillo.exe under Wine.
+windows-bench:
+	@scripts/setup.sh windows
+	cmake -S . -B build-windows-bench -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DQUILLO_BENCH=ON -DQUILLO_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-windows-bench -j $(JOBS)
+	scripts/wine-session.sh scripts/bench.sh build-windows-bench
+
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
 clean:
-	rm -rf build build-bench build-sanitize build-fuzz
+	rm -rf build build-bench build-sanitize build-fuzz $(WINDOWS_BUILD_DIR) build-windows-bench

@@ -35,7 +35,12 @@ constexpr long MAX_COST_SAMPLES = 20000;
 // Targets the figures are held against.
 constexpr double FEEDBACK_P90_TARGET_MS = 0.5;
 constexpr double OVERSHOOT_MEDIAN_TARGET_MS = 0.2;
+#ifdef _WIN32
+// Under Wine, whose timed waits overshoot by about a millisecond, a little more.
+constexpr double RUN_RATIO_TARGET = 1.02;
+#else
 constexpr double RUN_RATIO_TARGET = 1.01;
+#endif
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();

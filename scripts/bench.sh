@@ -12,6 +12,16 @@ bench="$build/bench/quillo_bench"
 quillo="$build/quillo"
 generate="$build/tools/quillo-generate"
 bundled="$root/quillo-puzzle.txt"
+# A Windows build (make windows-bench) runs under Wine, inside scripts/wine-session.sh, whose
+# X server it uses; the programs are started through scripts/wine-run.sh.
+launch=()
+if [[ -f "$build/quillo.exe" ]]; then
+  [[ -n "${WINEPREFIX:-}" ]] || { echo "bench: run a Windows build through scripts/wine-session.sh" >&2; exit 1; }
+  launch=("$root/scripts/wine-run.sh")
+  bench="$build/bench/quillo_bench.exe"
+  quillo="$build/quillo.exe"
+  generate="$build/quillo-generate.exe"
+fi
 
 # Generated puzzle: size and seed.
 GEN_COLS=29
@@ -21,6 +31,7 @@ GEN_SEED=${QUILLO_BENCH_SEED:-1}
 IDLE_SECONDS=3
 
 for tool in Xvfb "$bench" "$quillo"; do
+  [[ ${#launch[@]} -gt 0 && "$tool" == Xvfb ]] && continue
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done
 
@@ -36,21 +47,26 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Xvfb picks a free display number itself and writes it to the given descriptor once it
-# accepts connections. Without -noreset it resets whenever its last client leaves, and a
-# window opened during the reset cannot connect.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-  2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || { echo "bench: Xvfb did not start" >&2; exit 1; }
-DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-export DISPLAY
-unset WAYLAND_DISPLAY
+if [[ ${#launch[@]} -gt 0 ]]; then
+  DISPLAY=${QUILLO_TEST_DISPLAY:?the Wine session names no X server}
+  export DISPLAY
+else
+  # Xvfb picks a free display number itself and writes it to the given descriptor once it
+  # accepts connections. Without -noreset it resets whenever its last client leaves, and a
+  # window opened during the reset cannot connect.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+    2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
+    sleep 0.1
+  done
+  [[ -s "$work/display" ]] || { echo "bench: Xvfb did not start" >&2; exit 1; }
+  DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+  export DISPLAY
+  unset WAYLAND_DISPLAY
+fi
 # Only the X server counts: should it not answer, SDL would otherwise go on to another video
 # driver (an off-screen one) and the figures would be for that.
 export SDL_VIDEODRIVER=x11
@@ -61,7 +77,7 @@ note() { printf '%-14s   %s\n' "" "$1"; }
 # The generated puzzle: the same size and seed give the same file.
 [[ -x "$generate" ]] || { echo "bench: $generate is missing" >&2; exit 1; }
 generated="$work/generated-${GEN_COLS}x${GEN_ROWS}.txt"
-"$generate" "$GEN_COLS" "$GEN_ROWS" --seed "$GEN_SEED" >"$generated"
+"${launch[@]}" "$generate" "$GEN_COLS" "$GEN_ROWS" --seed "$GEN_SEED" >"$generated"
 
 # CPU time (user + system, all threads) of a process, in clock ticks, from /proc/PID/stat.
 # The command name is in parentheses and may hold blanks, so the fields are counted after it.
@@ -81,7 +97,7 @@ idle_cpu() {
   dir=$(mktemp -d "$work/run.XXXXXX")
   cp -- "$puzzle" "$dir/quillo-puzzle.txt"
   out="$dir/console.txt"
-  (cd "$dir" && exec "$quillo" </dev/null >"$out" 2>"$dir/errors.txt") &
+  (cd "$dir" && exec "${launch[@]}" "$quillo" </dev/null >"$out" 2>"$dir/errors.txt") &
   quillo_pid=$!
   for _ in $(seq 200); do
     grep -q 'Click the mouse anywhere to begin!' "$out" 2>/dev/null && break
@@ -114,14 +130,14 @@ idle_cpu() {
 }
 
 cpu_model=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)
-echo "Quillo bench: $(nproc) CPUs, ${cpu_model:-unknown CPU}, Linux $(uname -r)"
+echo "Quillo bench: $(nproc) CPUs, ${cpu_model:-unknown CPU}, Linux $(uname -r)${launch:+, under $(/usr/lib/wine/wine64 --version 2>/dev/null || echo Wine)}"
 echo "X server: Xvfb $DISPLAY, 1024x768x24; generated puzzle: quillo-generate $GEN_COLS $GEN_ROWS --seed $GEN_SEED"
 echo
 row "puzzle" "figure" "value" "target" "result"
 for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
   label=${entry%%|*}
   puzzle=${entry#*|}
-  "$bench" "$puzzle" "$label"
+  "${launch[@]}" "$bench" "$puzzle" "$label"
   idle_cpu "$label" "$puzzle"
   echo
 done

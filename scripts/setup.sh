@@ -14,11 +14,12 @@ build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev l
   fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo)
 # The tests' own X server and its tools, and the Wayland compositor for the Wayland test.
 display=(xvfb xdotool x11-utils weston)
-# The Windows build: the mingw-w64 cross compiler, GoogleTest's source to build it with, and
-# Wine (with its fonts, and Liberation Mono for the board's Courier New) in its own Xvfb to
-# run the tests, plus zip for the release archive.
+# The Windows build: the mingw-w64 cross compiler and GoogleTest's source to build it with;
+# Wine (with its fonts, and Liberation Mono for the board's Courier New) in an Xvfb of its own
+# to run the tests; this machine's compiler, GoogleTest and Xlib for the window tests that
+# drive it; zip for the release archive.
 windows=(g++-mingw-w64-x86-64 cmake make googletest wine wine64 fonts-wine fonts-liberation2
-  xvfb xdotool x11-utils zip)
+  g++ libgtest-dev libx11-dev xvfb xdotool x11-utils zip)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
   test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}") ;;

@@ -33,7 +33,7 @@ end() {
 trap end EXIT
 
 # Xvfb writes the number of the free display it picked once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WINEPREFIX.display" >>"$log" 2>&1 </dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WINEPREFIX.display" >>"$log" 2>&1 </dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [[ -s "$WINEPREFIX.display" ]] && break
@@ -46,6 +46,8 @@ if [[ ! -s "$WINEPREFIX.display" ]]; then
 fi
 export DISPLAY=":$(head -n1 "$WINEPREFIX.display")"
 unset WAYLAND_DISPLAY
+# The window tests and the bench use this server rather than starting one of their own.
+export QUILLO_TEST_DISPLAY="$DISPLAY"
 
 wineserver -p >>"$log" 2>&1 </dev/null
 if ! /usr/lib/wine/wine64 wineboot --init >>"$log" 2>&1 </dev/null; then

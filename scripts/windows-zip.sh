@@ -17,6 +17,8 @@ trap 'rm -rf -- "$stage"' EXIT
 folder="$stage/quillo"
 mkdir -p "$folder"
 cp "$build/quillo.exe" "$build/quillo-generate.exe" "$build/quillo-check.exe" "$folder/"
+# Without their symbols the programs are a third of the size.
+x86_64-w64-mingw32-strip "$folder"/*.exe
 cp "$root/quillo-puzzle.txt" "$folder/"
 cp -r "$root/puzzles" "$folder/puzzles"
 sed 's/$/\r/' >"$folder/README.txt" <<'TEXT'

@@ -340,4 +340,43 @@ TEST_F(WineWindowTest, ErrorIsReportedOnStderrAndInAMessageBox) {
   EXPECT_FALSE(server->findWindow("Error!", Clock::duration::zero()).has_value());
 }
 
+// Started on a terminal, the program gets a console from Wine, which draws it on that terminal
+// with escape sequences of its own (a blank, for one, becomes a cursor movement): only whole
+// texts are looked for within them; the tests above check the output exactly. At the end the
+// console's title is set, and the run waits for Enter there. (Whether an Enter typed during
+// the run is dropped is not tested here: under Wine's console such an Enter did not end the
+// run even with the drop left out.)
+TEST_F(WineWindowTest, OnAConsoleTheRunEndsWithTheTitleAndAWaitForEnter) {
+  ProgramRun run("solvable-7x5.txt", env("0.2"), true);
+  const auto holds = [&](const std::string& text) {
+    return run.out().find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(run.process().waitUntil([&] { return holds(kPrompt); }, kStartup)) << run.describe();
+  const auto found = server->findWindow("Quillo", kFindWindow);
+  ASSERT_TRUE(found.has_value()) << "no visible window titled Quillo";
+  window = *found;
+  const auto info = server->windowInfo(window);
+  ASSERT_TRUE(info && clientAreaOf(*info));
+  area = *clientAreaOf(*info);
+  std::string why;
+  const int x = area.left + kWindowSize / 2;
+  const int y = area.top + kWindowSize / 2;
+  ASSERT_TRUE(server->moveMouse(window, x, y, &why)) << why;
+  run.process().waitUntil([] { return false; }, milliseconds(300));
+  ASSERT_TRUE(server->click(window, x, y, &why)) << why;
+  ASSERT_TRUE(run.process().waitUntil([&] { return holds("A solution was found."); }, kPacedPhase))
+      << run.describe();
+  const std::string title = "\033]0;Press [Enter] to exit\007";
+  ASSERT_TRUE(run.process().waitUntil([&] { return holds(title); }, kPacedPhase)) << run.describe();
+  EXPECT_FALSE(run.process().waitUntil([&] { return run.process().hasEnded(); }, kProveStill))
+      << "the program did not wait for Enter" << run.describe();
+
+  // A console sends Enter as a carriage return.
+  ASSERT_TRUE(run.process().type("\r"));
+  const auto status = run.process().waitForExit(kPromptExit);
+  ASSERT_TRUE(status.has_value()) << "still waiting after Enter" << run.describe();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+  EXPECT_EQ(run.err(), "");
+}
+
 }  // namespace

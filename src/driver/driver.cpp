@@ -10,6 +10,7 @@
 #include "display/puzzle_display.h"
 #include "driver/command_line.h"
 #include "driver/puzzle_file.h"
+#include "driver/settings.h"
 #include "kit/grid.h"
 #include "kit/stack.h"
 #include "search/path_search.h"
@@ -20,7 +21,7 @@ namespace {
 
 // The run itself, on the named puzzle file.
 void solveAndShow(const std::string& puzzleFile) {
-  PuzzleDisplay display;
+  PuzzleDisplay display(windowOptionsFromEnvironment());
   std::cout << "Welcome to the Quillo puzzle solver." << std::endl;
 
   kit::Grid<char> grid;

@@ -281,9 +281,12 @@ class CountingPlatform : public kit::Platform {
  public:
   class Window : public kit::PlatformWindow {
    public:
-    void present(const kit::Image&) override {}
+    void present(const kit::Image&, const kit::PixelRect&) override {}
+    void setTitle(const std::string&) override {}
     void discardPendingInput() override {}
-    kit::WindowEvent nextEvent(std::optional<kit::Clock::time_point>) override { return {}; }
+
+   protected:
+    kit::WindowEvent waitEvent(int) override { return {}; }
   };
   std::unique_ptr<kit::PlatformWindow> openWindow(int, int, const std::string&) override {
     return std::make_unique<Window>();

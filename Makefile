@@ -66,10 +66,11 @@ test:
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# make run and make test on a brand-new Debian 12 root file system, from the last commit
-# (as root; CI runs it first).
-fresh-check:
-	scripts/fresh-machine-check.sh
+# make run and make test on a brand-new Debian 12 root file system, from the last commit, after
+# the package built from this working tree was installed there, run and removed again (as root;
+# CI runs it first).
+fresh-check: package
+	scripts/fresh-machine-check.sh HEAD $(BUILD_DIR)/quillo_*.deb
 
 bench:
 	@scripts/setup.sh bench

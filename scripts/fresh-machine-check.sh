@@ -201,9 +201,10 @@ if [[ -n "$package" ]]; then
   started=$SECONDS
   package_log="$logs/package.log"
   version=$(dpkg-deb -f "$package" Version)
-  cp -- "$package" "$root/root/"
+  # Where apt's own user can read it.
+  cp -- "$package" "$root/tmp/"
   in_root bash -c "apt-get update -q && DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q ./${package##*/}" </dev/null >"$package_log" 2>&1 ||
+    apt-get install -y -q /tmp/${package##*/}" </dev/null >"$package_log" 2>&1 ||
     fail "apt-get install of the package failed" "$package_log"
   in_root dpkg-query -L quillo >"$logs/package-files" 2>>"$package_log" ||
     fail "dpkg does not list the package's files" "$package_log"
@@ -243,7 +244,7 @@ if [[ -n "$package" ]]; then
   step="removing what the package pulled in"
   in_root bash -c "DEBIAN_FRONTEND=noninteractive apt-get autoremove --purge -y -q" </dev/null \
     >>"$package_log" 2>&1 || fail "apt-get autoremove failed" "$package_log"
-  rm -f -- "$root/root/${package##*/}"
+  rm -f -- "$root/tmp/${package##*/}"
 fi
 
 step="make run (set-up, build, and a whole run on the bundled puzzle)"

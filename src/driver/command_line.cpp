@@ -109,8 +109,9 @@ std::string helpText(const std::vector<CommandLineOption>& options) {
     width = std::max(width, synopsis(option).size());
   std::string text = usageLine(options) + "\n\n" +
                      "Solves a Quillo puzzle in a window, showing every step of the search, then\n"
-                     "plays the solution back. PUZZLE is the puzzle file; without it, " +
-                     PUZZLE_FILE + "\nin the working directory.\n\n";
+                     "plays the solution back. PUZZLE is the puzzle file to read; without one,\n"
+                     "the program reads " +
+                     PUZZLE_FILE + " in the working directory.\n\n";
   for (const CommandLineOption& option : options) {
     const std::string shown = synopsis(option);
     text += "  " + shown + std::string(width - shown.size() + 2, ' ') + option.help + "\n";

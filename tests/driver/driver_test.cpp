@@ -96,9 +96,8 @@ const std::string HELP =
     USAGE +
     "\n"
     "Solves a Quillo puzzle in a window, showing every step of the search, then\n"
-    "plays the solution back. PUZZLE is the puzzle file; without it, "
-    "quillo-puzzle.txt\n"
-    "in the working directory.\n"
+    "plays the solution back. PUZZLE is the puzzle file to read; without one,\n"
+    "the program reads quillo-puzzle.txt in the working directory.\n"
     "\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"

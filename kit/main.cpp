@@ -1,13 +1,13 @@
 // main() itself: unbuffered standard output, and the console as the system sees it (which
 // streams are interactive, how to drop what was typed, how to set the title), then the kit's
-// run around the program.
+// run around the program with its arguments, whose status is the process's.
 #include <cstdio>
 #include <iostream>
 
 #include "kit/console.h"
 #include "kit/entry.h"
 
-int main() {
+int main(int argc, char** argv) {
   // Every character reaches the console at once, so the echo keeps pace with the board.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::cout.setf(std::ios::unitbuf);
@@ -18,5 +18,6 @@ int main() {
                                 kit::console::outputIsInteractive(),
                                 kit::console::discardTypedInput,
                                 kit::console::titleSetter()};
-  return kit::runProgram(programMain, streams);
+  const kit::Arguments arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return kit::runProgram(programMain, arguments, streams);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, when they are missing.
 # As root it runs apt-get itself; otherwise it prints the one command to run and stops.
-# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|windows
+# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|windows
 set -euo pipefail
 
 # What building and running the program needs. Besides the build tools and libraries:
@@ -14,6 +14,12 @@ build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev l
   fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo)
 # The tests' own X server and its tools, and the Wayland compositor for the Wayland test.
 display=(xvfb xdotool x11-utils weston)
+# The install test's checkers: the desktop entry, the AppStream metadata, the manual pages
+# (groff), and the icon's PNG against its SVG (rsvg-convert).
+installed=(desktop-file-utils appstream groff-base librsvg2-bin)
+# Making the Debian package: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack
+# finds the binaries to ask dpkg-shlibdeps about.
+package=(dpkg-dev file)
 # The Windows build: the mingw-w64 cross compiler and GoogleTest's source to build it with;
 # Wine (with its fonts, and Liberation Mono for the board's Courier New) in an Xvfb of its own
 # to run the tests; this machine's compiler, GoogleTest and Xlib for the window tests that
@@ -22,11 +28,13 @@ windows=(g++-mingw-w64-x86-64 cmake make googletest wine wine64 fonts-wine fonts
   g++ libgtest-dev libx11-dev xvfb xdotool x11-utils zip)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
-  test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}") ;;
+  test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}" "${installed[@]}") ;;
   bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev "${display[@]}") ;;
   fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
+  package) packages=("${build[@]}" "${package[@]}") ;;
+  lintian) packages=(lintian) ;;
   windows) packages=("${windows[@]}") ;;
-  *) echo "usage: $0 run|test|bench|sanitize|fuzz|windows" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|bench|sanitize|fuzz|package|lintian|windows" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -111,12 +111,13 @@ TEST_F(EntryTest, ATitleInterfaceTakesTheTitleInsteadOfTheOutput) {
   std::vector<std::string> titles;
   const kit::RunStreams streams{
       in, out, err, true, true, [] {}, [&](const std::string& title) { titles.push_back(title); }};
-  kit::runProgram(
-      [&] {
+  const int status = kit::runProgram(
+      [&](const kit::Arguments&) {
         out << "done\n";
-        return 0;
+        return kit::RunEnd::finished(0);
       },
-      streams);
+      {}, streams);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(out.str(), "done\n");
   EXPECT_EQ(titles, std::vector<std::string>{"Press [Enter] to exit"});
 }

@@ -66,11 +66,12 @@ test:
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# make run and make test on a brand-new Debian 12 root file system, from the last commit, after
-# the package built from this working tree was installed there, run and removed again (as root;
-# CI runs it first).
+# make run and make test on a brand-new Debian 12 root file system, from the last commit; and,
+# on another new root, the package built from this working tree installed, run and removed
+# again (as root; CI runs it first).
 fresh-check: package
-	scripts/fresh-machine-check.sh HEAD $(BUILD_DIR)/quillo_*.deb
+	scripts/fresh-machine-check.sh HEAD
+	scripts/fresh-machine-check.sh --package $(BUILD_DIR)/quillo_*.deb
 
 bench:
 	@scripts/setup.sh bench

@@ -20,11 +20,10 @@ build:
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target quillo quillo-generate quillo-check
 
 # Runs the program on the bundled puzzle, quillo-puzzle.txt in this folder, or on another
-# one with PUZZLE=path (run from a scratch folder, since the program reads a fixed name).
+# one with PUZZLE=path.
 run: build
 ifdef PUZZLE
-	@dir=$$(mktemp -d) && cp -- "$(PUZZLE)" "$$dir/quillo-puzzle.txt" && \
-	  (cd "$$dir" && "$(CURDIR)/$(BUILD_DIR)/quillo"); status=$$?; rm -rf -- "$$dir"; exit $$status
+	./$(BUILD_DIR)/quillo -- "$(PUZZLE)"
 else
 	./$(BUILD_DIR)/quillo
 endif

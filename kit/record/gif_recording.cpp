@@ -80,8 +80,14 @@ struct Picture {
 
 // A frame's colours and the palette index of each.
 struct Palette {
-  std::vector<std::uint32_t> colors;                   // at most 256
+  std::vector<std::uint32_t> colors;                      // at most 256
   std::unordered_map<std::uint32_t, GifPixelType> index;  // every colour the frame holds
+
+  // Whether color has an entry of its own, rather than only a nearest one.
+  bool holdsExactly(std::uint32_t color) const {
+    const auto found = index.find(color);
+    return found != index.end() && colors[found->second] == color;
+  }
 };
 
 // Exact when the histogram holds at most 256 colours; otherwise each colour gets its nearest
@@ -182,9 +188,8 @@ class GifWriter {
     if (gif_ == nullptr) {
       global_ = paletteFor(histogram);
       start(canvas.width, canvas.height);
-    } else if (!std::all_of(histogram.begin(), histogram.end(), [&](const auto& entry) {
-                 return global_.index.count(entry.first) != 0;
-               })) {
+    } else if (!std::all_of(histogram.begin(), histogram.end(),
+                            [&](const auto& entry) { return global_.holdsExactly(entry.first); })) {
       own = paletteFor(histogram);
       localMap.reset(colorMapOf(own));
       palette = &own;
@@ -235,8 +240,8 @@ class GifWriter {
     const ColorMap globalMap(colorMapOf(global_));
     check(EGifPutScreenDesc(gif_, width, height, 8, 0, globalMap.get()));
     // NETSCAPE2.0, sub-block 1, loop count 0: the animation loops for ever.
-    static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
-                                              '2', '.', '0'};
+    static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A',
+                                              'P', 'E', '2', '.', '0'};
     static const GifByteType loop[] = {1, 0, 0};
     check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE));
     check(EGifPutExtensionBlock(gif_, sizeof application, application));
@@ -286,8 +291,8 @@ struct RecordingState {
     const int width = image.width();
     if (!canvas) {
       const std::uint32_t* all = image.data();
-      canvas = Picture{width, image.height(),
-                       {all, all + static_cast<std::ptrdiff_t>(width) * image.height()}};
+      canvas = Picture{
+          width, image.height(), {all, all + static_cast<std::ptrdiff_t>(width) * image.height()}};
       unwritten = {0, 0, width, image.height()};
       return;
     }
@@ -370,8 +375,7 @@ class RecordingWindow : public PlatformWindow {
 
 class RecordingPlatform : public Platform {
  public:
-  explicit RecordingPlatform(std::shared_ptr<RecordingState> state)
-      : state_(std::move(state)) {}
+  explicit RecordingPlatform(std::shared_ptr<RecordingState> state) : state_(std::move(state)) {}
 
   std::unique_ptr<PlatformWindow> openWindow(int, int, const std::string&) override {
     if (state_->windowOpened)

@@ -1,6 +1,6 @@
-// The program's command line: quillo [--help] [--version] [--record FILE] [PUZZLE]. Options are described by
-// a table, so that one more option, with or without a value, is one more row and, for a value,
-// one function that checks and keeps it.
+// The program's command line: quillo [--help] [--version] [--record FILE] [PUZZLE]. Options are
+// described by a table, so that one more option, with or without a value, is one more row and, for
+// a value, one function that checks and keeps it.
 #pragma once
 
 #include <optional>

@@ -44,7 +44,8 @@ std::vector<std::string> folderEntries(const fs::path& folder) {
 
 testing::AssertionResult sameScreen(const GifScreen& screen, const kit::Image& image) {
   if (screen.width != image.width() || screen.height != image.height())
-    return testing::AssertionFailure() << "the screen is " << screen.width << " x " << screen.height;
+    return testing::AssertionFailure()
+           << "the screen is " << screen.width << " x " << screen.height;
   for (int y = 0; y < image.height(); y++) {
     for (int x = 0; x < image.width(); x++) {
       if (!(screen.pixel(x, y) == image.pixel(x, y))) {
@@ -138,7 +139,7 @@ TEST_F(Recording, ThePauseScaleIsInTheDelays) {
   };
   const Case cases[] = {
       {1, {100, 2, 10, 100, 200}},
-      {0.5, {100, 2, 5, 50, 200}},  // 10 ms is below the least delay, 2
+      {0.5, {100, 2, 5, 50, 200}},   // 10 ms is below the least delay, 2
       {0.25, {100, 2, 3, 25, 200}},  // 5 ms likewise; 25 ms is 2.5 hundredths, rounded up
       {3, {100, 6, 30, 300, 200}},
       {0, {100, 2, 2, 2, 200}},
@@ -169,9 +170,9 @@ TEST_F(Recording, ThePauseScaleIsInTheDelays) {
 
 TEST(GifDelay, MillisecondsGoToTheNearestHundredthAndNeverBelowTwo) {
   const std::pair<double, int> cases[] = {
-      {0, 2},       {-5, 2},       {14.9, 2},     {20, 2},     {24.4, 2},
-      {24.5, 3},    {25, 3},       {100, 10},     {999.6, 100}, {1000, 100},
-      {1004.4, 100}, {2000, 200},  {655350, 65535}, {1e12, 65535},
+      {0, 2},        {-5, 2},     {14.9, 2},       {20, 2},       {24.4, 2},
+      {24.5, 3},     {25, 3},     {100, 10},       {999.6, 100},  {1000, 100},
+      {1004.4, 100}, {2000, 200}, {655350, 65535}, {1e12, 65535},
   };
   for (const auto& [ms, delay] : cases)
     EXPECT_EQ(kit::gifDelay(ms), delay) << ms << " ms";
@@ -240,7 +241,8 @@ TEST_F(Recording, AFrameOfMoreThan256ColoursGetsTheNearestOfItsPalette) {
     } else {
       for (int y = frame.rect.top; y < frame.rect.bottom; y++) {
         for (int x = frame.rect.left; x < frame.rect.right; x++)
-          EXPECT_EQ(screen.pixel(x, y), drawn.pixel(x, y)) << "frame " << i << " at " << x << ", " << y;
+          EXPECT_EQ(screen.pixel(x, y), drawn.pixel(x, y))
+              << "frame " << i << " at " << x << ", " << y;
       }
     }
   });
@@ -295,9 +297,8 @@ TEST_F(Recording, AnExistingFileIsReplacedOnlyByACompleteRecording) {
 TEST_F(Recording, ARecordingHoldsOneWindowAndNeedsOne) {
   {
     kit::GifRecording recording(target);
-    expectError([&] { recording.finish(); },
-                "Cannot write the recording \"" + target.string() +
-                    "\": nothing was shown to record");
+    expectError([&] { recording.finish(); }, "Cannot write the recording \"" + target.string() +
+                                                 "\": nothing was shown to record");
   }
   EXPECT_TRUE(fs::is_empty(folder));
 

@@ -8,7 +8,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DQUILLO_WERROR=ON
 endif
 
-.PHONY: all build run test fresh-check bench sanitize fuzz format clean
+.PHONY: all build run example-gif test fresh-check bench sanitize fuzz format clean
 
 all: build
 
@@ -27,6 +27,12 @@ ifdef PUZZLE
 else
 	./$(BUILD_DIR)/quillo
 endif
+
+# The bundled puzzle's whole show as an animated GIF, made with no window:
+# build/quillo-example.gif.
+example-gif: build
+	./$(BUILD_DIR)/quillo --record $(BUILD_DIR)/quillo-example.gif quillo-puzzle.txt </dev/null
+	@echo "$(BUILD_DIR)/quillo-example.gif: $$(wc -c <$(BUILD_DIR)/quillo-example.gif) bytes"
 
 test:
 	@scripts/setup.sh test

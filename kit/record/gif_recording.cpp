@@ -1,6 +1,6 @@
 // The recording platform and its GIF writer. Frames are encoded as the show runs and written
-// through a buffered file; a write that fails is remembered and reported when the recording
-// finishes, so the show itself never stops half way through a console line.
+// through a buffered file beside the target. A write that fails (a full disk) is found when
+// the recording finishes, so that it does not stop the show half way through a console line.
 #include "kit/record/gif_recording.h"
 
 #include <gif_lib.h>
@@ -422,17 +422,18 @@ GifRecording::GifRecording(const std::filesystem::path& target)
   }
   std::random_device seed;
   std::mt19937 numbers(seed());
+  // A random name that is taken already is passed over. (Not every C library the program
+  // builds with knows fopen's exclusive "x" mode, hence the look first.)
   for (int attempt = 0; attempt < 100; attempt++) {
     state_->temporary = temporaryNameBeside(target, static_cast<unsigned>(numbers()));
+    if (std::filesystem::exists(state_->temporary, error))
+      continue;
     errno = 0;
-    // "x": created here and now, never an existing file.
-    state_->file = std::fopen(state_->temporary.string().c_str(), "wbx");
-    if (state_->file != nullptr) {
-      state_->writer.emplace(state_->file, target);
-      return;
-    }
-    if (errno != EEXIST)
+    state_->file = std::fopen(state_->temporary.string().c_str(), "wb");
+    if (state_->file == nullptr)
       cannotWrite(target, reasonOf(errno));
+    state_->writer.emplace(state_->file, target);
+    return;
   }
   cannotWrite(target, "no free name for a temporary file beside it");
 }

@@ -203,6 +203,12 @@ class GifWriter {
     GifByteType extension[4];
     const std::size_t length = EGifGCBToExtension(&control, extension);
     check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
+    if (!localMap && gif_->Image.ColorMap != nullptr) {
+      // giflib keeps a copy of the last frame's own map and, given none for this frame, drops
+      // the copy without freeing it.
+      GifFreeMapObject(gif_->Image.ColorMap);
+      gif_->Image.ColorMap = nullptr;
+    }
     check(EGifPutImageDesc(gif_, rect.left, rect.top, width, height, false, localMap.get()));
     std::vector<GifPixelType> line(static_cast<std::size_t>(width));
     for (int y = rect.top; y < rect.bottom; y++) {

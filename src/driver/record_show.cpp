@@ -1,10 +1,14 @@
+// The recorded run: the recording platform installed for the show alone, the file completed
+// once the show is over, and errors reported here, as a run with no one watching ends.
 #include "driver/record_show.h"
 
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "kit/backend.h"
 #include "kit/error.h"

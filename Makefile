@@ -13,8 +13,8 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DQUILLO_WERROR=ON
 endif
 
-.PHONY: all build run install uninstall package package-check test fresh-check bench sanitize \
-  fuzz format clean
+.PHONY: all build run example-gif install uninstall package package-check test fresh-check \
+  bench sanitize fuzz format clean
 
 all: build
 
@@ -59,6 +59,12 @@ package:
 package-check: package
 	@scripts/setup.sh lintian
 	lintian --fail-on error --info $(BUILD_DIR)/quillo_*.deb
+
+# The bundled puzzle's whole show as an animated GIF, made with no window:
+# build/quillo-example.gif.
+example-gif: build
+	./$(BUILD_DIR)/quillo --record $(BUILD_DIR)/quillo-example.gif quillo-puzzle.txt </dev/null
+	@echo "$(BUILD_DIR)/quillo-example.gif: $$(wc -c <$(BUILD_DIR)/quillo-example.gif) bytes"
 
 test:
 	@scripts/setup.sh test

@@ -13,8 +13,8 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DQUILLO_WERROR=ON
 endif
 
-.PHONY: all build run install uninstall package package-check test fresh-check bench sanitize \
-  fuzz format clean windows windows-zip windows-test windows-bench
+.PHONY: all build run example-gif install uninstall package package-check test fresh-check \
+  bench sanitize fuzz format clean windows windows-zip windows-test windows-bench
 
 all: build
 
@@ -60,17 +60,24 @@ package-check: package
 	@scripts/setup.sh lintian
 	lintian --fail-on error --info $(BUILD_DIR)/quillo_*.deb
 
+# The bundled puzzle's whole show as an animated GIF, made with no window:
+# build/quillo-example.gif.
+example-gif: build
+	./$(BUILD_DIR)/quillo --record $(BUILD_DIR)/quillo-example.gif quillo-puzzle.txt </dev/null
+	@echo "$(BUILD_DIR)/quillo-example.gif: $$(wc -c <$(BUILD_DIR)/quillo-example.gif) bytes"
+
 test:
 	@scripts/setup.sh test
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUILLO_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# make run and make test on a brand-new Debian 12 root file system, from the last commit, after
-# the package built from this working tree was installed there, run and removed again (as root;
-# CI runs it first).
+# make run and make test on a brand-new Debian 12 root file system, from the last commit; and,
+# on another new root, the package built from this working tree installed, run and removed
+# again (as root; CI runs it first).
 fresh-check: package
-	scripts/fresh-machine-check.sh HEAD $(BUILD_DIR)/quillo_*.deb
+	scripts/fresh-machine-check.sh HEAD
+	scripts/fresh-machine-check.sh --package $(BUILD_DIR)/quillo_*.deb
 
 bench:
 	@scripts/setup.sh bench

@@ -3,7 +3,7 @@
 // left open if the run is cut short, reports any error after the routine's objects are gone,
 // then waits for Enter at the console and ends with the status the routine returned (0 after an
 // error or a closed window). A routine that only answered its command line (a usage text, a
-// usage error) ends at once, without the wait.
+// usage error), or ran with no one to watch it, ends at once, without the wait.
 #pragma once
 
 #include <functional>
@@ -27,6 +27,9 @@ struct RunEnd {
   static RunEnd finished(int status) { return {status, true}; }
   // The end of a run that only answered its command line and showed nothing else.
   static RunEnd answered(int status) { return {status, false}; }
+  // The end of a run with no one at the console to read it (a recording made without a
+  // window): nothing to hold.
+  static RunEnd unattended(int status) { return {status, false}; }
 };
 
 }  // namespace kit

@@ -3,18 +3,22 @@
 # with mmdebstrap (apt, make, git and ca-certificates, nothing more), clones the commit under
 # test into it, runs `make run` there against an X server of its own, clicks the window and
 # requires the whole solution on the console and exit status 0; then runs `make test` there.
-# Given a Debian package (make package), it first installs that into the new root with
-# apt-get, requires `quillo --version` and a whole solved run of the installed small puzzle,
-# removes the package again and requires that none of its files is left; then it removes what
-# the package pulled in, so that make run still starts from a new root.
+# Given a Debian package (make package) instead, it checks that package on a new root of its
+# own: installed with apt-get, `quillo --version`, a whole solved run of the installed small
+# puzzle, and apt-get remove leaving none of its files.
 # Whatever happens, everything it mounted is unmounted and the root is removed; a failure
 # names the step that failed. Run as root (it mounts and chroots); CI runs it first.
-# Usage: scripts/fresh-machine-check.sh [COMMIT [PACKAGE.deb]]
-#   (COMMIT defaults to HEAD; logs go to build-fresh/)
+# Usage: scripts/fresh-machine-check.sh [COMMIT]   (default HEAD; logs go to build-fresh/)
+#        scripts/fresh-machine-check.sh --package PACKAGE.deb   (logs go to build-fresh-package/)
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 logs="$repo/build-fresh"
+package=""
+if [[ "${1:-}" == --package ]]; then
+  package=${2:?usage: scripts/fresh-machine-check.sh --package PACKAGE.deb}
+  logs="$repo/build-fresh-package"
+fi
 suite=bookworm
 numerals=' I II III IV V VI VII VIII IX X XI XII XIII XIV XV XVI XVII XVIII XIX XX XXI XXII XXIII XXIV XXV XXVI XXVII XXVIII XXIX XXX XXXI XXXII XXXIII XXXIV XXXV XXXVI XXXVII XXXVIII XXXIX XL '
 
@@ -104,7 +108,7 @@ click_through() {
     ((SECONDS < deadline)) || fail "no click prompt in time" "$log"
     sleep 1
   done
-  window=$(DISPLAY="$display" timeout 20 xdotool search --sync --onlyvisible --name '^Quillo$' |
+  window=$(DISPLAY="$display" timeout 20 xdotool search --sync --onlyvisible --name '^Quillo' |
     head -n 1) || true
   [[ -n "$window" ]] || fail "no window titled Quillo appeared" "$log"
   # Click only once the program waits, and again should the first click come too early.
@@ -131,11 +135,11 @@ click_through() {
 }
 
 [[ $(id -u) -eq 0 ]] || fail "must run as root: it makes a root file system and mounts into it"
-commit=$(git -C "$repo" rev-parse --verify "${1:-HEAD}^{commit}")
-package=""
-if [[ -n "${2:-}" ]]; then
-  package=$(realpath -- "$2")
-  [[ -f "$package" ]] || fail "no package at $2"
+if [[ -n "$package" ]]; then
+  [[ -f "$package" ]] || fail "no package at $package"
+  package=$(realpath -- "$package")
+else
+  commit=$(git -C "$repo" rev-parse --verify "${1:-HEAD}^{commit}")
 fi
 rm -rf -- "$logs"
 mkdir -p -- "$logs"
@@ -174,12 +178,14 @@ chmod 1777 /tmp/.X11-unix
 bind /tmp/.X11-unix
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
-step="cloning commit ${commit:0:12} into the root"
-say "$step"
-git clone -q --no-checkout "$repo" "$root/root/quillo" >"$logs/clone.log" 2>&1 ||
-  fail "git clone failed" "$logs/clone.log"
-git -C "$root/root/quillo" checkout -q --detach "$commit" >>"$logs/clone.log" 2>&1 ||
-  fail "commit $commit is not on any branch of $repo" "$logs/clone.log"
+if [[ -z "$package" ]]; then
+  step="cloning commit ${commit:0:12} into the root"
+  say "$step"
+  git clone -q --no-checkout "$repo" "$root/root/quillo" >"$logs/clone.log" 2>&1 ||
+    fail "git clone failed" "$logs/clone.log"
+  git -C "$root/root/quillo" checkout -q --detach "$commit" >>"$logs/clone.log" 2>&1 ||
+    fail "commit $commit is not on any branch of $repo" "$logs/clone.log"
+fi
 
 step="starting an X server for make run"
 # Xvfb runs on the host and picks a free display itself; the root reaches it through the
@@ -240,11 +246,9 @@ if [[ -n "$package" ]]; then
   done <"$logs/package-files"
   [[ ${#left[@]} -eq 0 ]] || fail "apt-get remove left behind: ${left[*]}" "$package_log"
   say "removed: none of its $(wc -l <"$logs/package-files") paths is left"
-
-  step="removing what the package pulled in"
-  in_root bash -c "DEBIAN_FRONTEND=noninteractive apt-get autoremove --purge -y -q" </dev/null \
-    >>"$package_log" 2>&1 || fail "apt-get autoremove failed" "$package_log"
-  rm -f -- "$root/tmp/${package##*/}"
+  step="done"
+  say "passed"
+  exit 0
 fi
 
 step="make run (set-up, build, and a whole run on the bundled puzzle)"

@@ -4,14 +4,15 @@
 # Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|windows
 set -euo pipefail
 
-# What building and running the program needs. Besides the build tools and libraries:
+# What building and running the program needs. Besides the build tools and libraries (giflib
+# among them, for recordings):
 # - fonts-liberation2: the board's Courier New face;
 # - xfonts-base: the X core fonts that SDL's error box on X11 draws with (an X server without
 #   them, a bare Xvfb for one, shows no box at all);
 # - libdecor-0-plugin-1-cairo: the window's title bar and close button on Wayland compositors
 #   that leave decorations to the program.
 build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
-  fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo)
+  libgif-dev fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo)
 # The tests' own X server and its tools, and the Wayland compositor for the Wayland test.
 display=(xvfb xdotool x11-utils weston)
 # The install test's checkers: the desktop entry, the AppStream metadata, the manual pages

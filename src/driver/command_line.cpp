@@ -24,6 +24,13 @@ std::optional<std::string> showVersion(CommandLine& commandLine, const std::stri
   return std::nullopt;
 }
 
+std::optional<std::string> record(CommandLine& commandLine, const std::string& file) {
+  if (file.empty())
+    return "--record needs a file name";
+  commandLine.options.recordFile = file;
+  return std::nullopt;
+}
+
 std::string quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
@@ -39,6 +46,7 @@ const std::vector<CommandLineOption>& programOptions() {
   static const std::vector<CommandLineOption> options = {
       {"--help", "", "print this help and exit", showHelp},
       {"--version", "", "print the version and exit", showVersion},
+      {"--record", "FILE", "write the show to FILE as an animated GIF, with no window", record},
   };
   return options;
 }

@@ -1,6 +1,6 @@
-// The program's command line: quillo [--help] [--version] [PUZZLE]. Options are described by
-// a table, so that one more option, with or without a value, is one more row and, for a value,
-// one function that checks and keeps it.
+// The program's command line: quillo [--help] [--version] [--record FILE] [PUZZLE]. Options are
+// described by a table, so that one more option, with or without a value, is one more row and, for
+// a value, one function that checks and keeps it.
 #pragma once
 
 #include <optional>
@@ -17,6 +17,7 @@ extern const std::string PROGRAM_VERSION;
 // What a run of the program itself uses from its command line.
 struct ProgramOptions {
   std::string puzzleFile;  // the puzzle to read; PUZZLE_FILE when none is given
+  std::string recordFile;  // where --record writes the show as a GIF; empty: shown in a window
 };
 
 // What the command line asks for.

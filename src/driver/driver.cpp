@@ -1,7 +1,7 @@
 // The main routine: the command line first, answered before any window opens; then the order
-// of everything the user sees, from the greeting to the echo of the solution. Errors are not
-// caught here; the kit reports them once this routine's objects (the window first among them,
-// last destroyed) are gone.
+// of everything the user sees, from the greeting to the echo of the solution, in a window or
+// recorded. Errors are not caught here; the kit reports them once this routine's objects (the
+// window first among them, last destroyed) are gone, and a recording reports its own.
 #include "driver/driver.h"
 
 #include <iostream>
@@ -10,6 +10,7 @@
 #include "display/puzzle_display.h"
 #include "driver/command_line.h"
 #include "driver/puzzle_file.h"
+#include "driver/record_show.h"
 #include "driver/settings.h"
 #include "kit/grid.h"
 #include "kit/stack.h"
@@ -69,6 +70,9 @@ kit::RunEnd programMain(const kit::Arguments& arguments) {
     case CommandLine::RUN:
       break;
   }
-  solveAndShow(commandLine.options.puzzleFile);
+  const ProgramOptions& options = commandLine.options;
+  if (!options.recordFile.empty())
+    return recordShow(options, [&options] { solveAndShow(options.puzzleFile); });
+  solveAndShow(options.puzzleFile);
   return kit::RunEnd::finished(0);
 }

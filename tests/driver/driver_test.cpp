@@ -91,7 +91,7 @@ class DriverRun : public ::testing::Test {
 const std::string WAIT_TITLE = "\033]0;Press [Enter] to exit\007";
 const std::string SOLVED = GREETING + PROMPT + "\nA solution was found.  Watch!\n\n" +
                            NUMERAL_SEQUENCE + "\n" + WAIT_TITLE;
-const std::string USAGE = "usage: quillo [--help] [--version] [PUZZLE]\n";
+const std::string USAGE = "usage: quillo [--help] [--version] [--record FILE] [PUZZLE]\n";
 const std::string HELP =
     USAGE +
     "\n"
@@ -99,8 +99,9 @@ const std::string HELP =
     "plays the solution back. PUZZLE is the puzzle file to read; without one,\n"
     "the program reads quillo-puzzle.txt in the working directory.\n"
     "\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
+    "  --help         print this help and exit\n"
+    "  --version      print the version and exit\n"
+    "  --record FILE  write the show to FILE as an animated GIF, with no window\n"
     "\n"
     "QUILLO_PAUSE_SCALE multiplies every pause (0: none). See quillo(6).\n";
 
@@ -148,6 +149,9 @@ TEST_F(DriverRun, TheCommandLineChoosesThePuzzleOrIsAnsweredWithoutAWindow) {
        2,
        false},
       {{"--help=short"}, "", "quillo: --help takes no value\n" + USAGE, 2, false},
+      {{"--record"}, "", "quillo: --record needs a value: --record FILE\n" + USAGE, 2, false},
+      {{"--record="}, "", "quillo: --record needs a file name\n" + USAGE, 2, false},
+      {{"--record", "a.gif", "--version"}, "quillo " QUILLO_VERSION "\n", "", 0, false},
       // After "--" a name that begins with a dash is a file.
       {{"--", "-dash.txt"}, unsolved, "", 0, true},
       {{"-"},
@@ -183,10 +187,13 @@ TEST(CommandLine, AnOptionWithAValueTakesItInEitherSpellingAndReportsWhatIsWrong
   };
   std::vector<CommandLineOption> options = programOptions();
   options.push_back({"--name", "FILE", "read FILE", applyName});
-  EXPECT_EQ(usageLine(options), "usage: quillo [--help] [--version] [--name FILE] [PUZZLE]");
-  EXPECT_NE(helpText(options).find("\n  --help       print this help and exit\n"
-                                   "  --version    print the version and exit\n"
-                                   "  --name FILE  read FILE\n"),
+  EXPECT_EQ(usageLine(options),
+            "usage: quillo [--help] [--version] [--record FILE] [--name FILE] [PUZZLE]");
+  EXPECT_NE(helpText(options).find("\n  --help         print this help and exit\n"
+                                   "  --version      print the version and exit\n"
+                                   "  --record FILE  write the show to FILE as an animated GIF, "
+                                   "with no window\n"
+                                   "  --name FILE    read FILE\n"),
             std::string::npos)
       << helpText(options);
 

@@ -129,6 +129,7 @@ windows-zip: windows
 # The unit tests cross-built and run under Wine (CTest's emulator), then quillo.exe itself in
 # Wine's windows, each in a private Wine prefix with its own X server.
 windows-test: windows
+	@scripts/setup.sh windows-test
 	$(WINDOWS_CONFIGURE) -DQUILLO_TESTS=ON
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 	cmake -S tests/wine -B $(WINDOWS_BUILD_DIR)/wine-tests \
@@ -139,7 +140,7 @@ windows-test: windows
 
 # make bench's figures for quillo.exe under Wine.
 windows-bench:
-	@scripts/setup.sh windows
+	@scripts/setup.sh windows-test
 	cmake -S . -B build-windows-bench -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DQUILLO_BENCH=ON -DQUILLO_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build-windows-bench -j $(JOBS)

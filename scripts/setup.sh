@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, when they are missing.
 # As root it runs apt-get itself; otherwise it prints the one command to run and stops.
-# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|windows
+# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|windows|windows-test
 set -euo pipefail
 
 # What building and running the program needs. Besides the build tools and libraries (giflib
@@ -21,12 +21,13 @@ installed=(desktop-file-utils appstream groff-base librsvg2-bin)
 # Making the Debian package: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack
 # finds the binaries to ask dpkg-shlibdeps about.
 package=(dpkg-dev file)
-# The Windows build: the mingw-w64 cross compiler and GoogleTest's source to build it with;
-# Wine (with its fonts, and Liberation Mono for the board's Courier New) in an Xvfb of its own
-# to run the tests; this machine's compiler, GoogleTest and Xlib for the window tests that
-# drive it; zip for the release archive.
-windows=(g++-mingw-w64-x86-64 cmake make googletest wine wine64 fonts-wine fonts-liberation2
-  g++ libgtest-dev libx11-dev xvfb xdotool x11-utils zip)
+# The Windows build: the mingw-w64 cross compiler, GoogleTest's source to build the tests
+# with, and zip for the release archive. Its tests and bench add Wine (with its fonts, and
+# Liberation Mono for the board's Courier New) in an Xvfb of its own, and this machine's
+# compiler, GoogleTest and Xlib for the window tests that drive it.
+windows=(g++-mingw-w64-x86-64 cmake make googletest zip)
+wine=(wine wine64 fonts-wine fonts-liberation2 g++ libgtest-dev libx11-dev xvfb xdotool
+  x11-utils)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
   test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}" "${installed[@]}") ;;
@@ -35,7 +36,9 @@ case "${1:-run}" in
   package) packages=("${build[@]}" "${package[@]}") ;;
   lintian) packages=(lintian) ;;
   windows) packages=("${windows[@]}") ;;
-  *) echo "usage: $0 run|test|bench|sanitize|fuzz|package|lintian|windows" >&2; exit 2 ;;
+  windows-test) packages=("${windows[@]}" "${wine[@]}") ;;
+  *) echo "usage: $0 run|test|bench|sanitize|fuzz|package|lintian|windows|windows-test" >&2
+    exit 2 ;;
 esac
 
 missing=()

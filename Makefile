@@ -133,7 +133,7 @@ windows-test: windows
 	$(WINDOWS_CONFIGURE) -DQUILLO_TESTS=ON
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 	cmake -S tests/wine -B $(WINDOWS_BUILD_DIR)/wine-tests \
-	  -DQUILLO_WINDOWS_PROGRAM=$(CURDIR)/$(WINDOWS_BUILD_DIR)/quillo.exe $(CMAKE_FLAGS)
+	  -DQUILLO_WINDOWS_PROGRAM=$(abspath $(WINDOWS_BUILD_DIR))/quillo.exe $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD_DIR)/wine-tests -j $(JOBS)
 	scripts/wine-session.sh ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
 	scripts/wine-session.sh $(WINDOWS_BUILD_DIR)/wine-tests/wine_window_tests

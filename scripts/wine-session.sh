@@ -18,7 +18,6 @@
 # - Courier New, which Wine does not have, is Liberation Mono, its metric twin;
 # - Wine's own Tahoma and Marlett, which its message boxes and frames draw with.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
 [[ $# -ge 1 ]] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
 
 WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/quillo-wine-XXXXXX")"
@@ -27,13 +26,14 @@ log="$WINEPREFIX.log"
 xvfb_pid=""
 end() {
   wineserver -k >>"$log" 2>&1 || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf -- "$WINEPREFIX" "$log" "$WINEPREFIX.display"
 }
 trap end EXIT
 
 # Xvfb writes the number of the free display it picked once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WINEPREFIX.display" >>"$log" 2>&1 </dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WINEPREFIX.display" \
+  >>"$log" 2>&1 </dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [[ -s "$WINEPREFIX.display" ]] && break
@@ -73,7 +73,7 @@ REG
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
 mkdir -p "$fonts"
 for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
-  [[ -f "/usr/share/wine/fonts/$font" ]] && cp "/usr/share/wine/fonts/$font" "$fonts/"
+  if [[ -f "/usr/share/wine/fonts/$font" ]]; then cp "/usr/share/wine/fonts/$font" "$fonts/"; fi
 done
 
 status=0

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string_view>
 
@@ -134,15 +136,23 @@ coord step(const coord& cell, char move) {
 // walk over a large board, a high one packs it into few cells, which small boards need. A
 // memo of failed states (the characters laid so far, the position in the text and the cell)
 // keeps an attempt from exploring the same situation twice.
+//
+// A quiet attempt plants only walks along which the program's search meets no dead end: at every
+// step, each neighbour in a direction the search tries before the step taken holds, or will be
+// given, some other character than the one looked for. Free cells that must not take a
+// character are counted per character, so that stepping back undoes exactly what a step added.
 class WalkPlanter {
  public:
   WalkPlanter(int cols, int rows, Random& random) : cols_(cols), rows_(rows), random_(random) {}
 
-  bool attempt(const coord& start, int revisitPercent, long budget) {
+  bool attempt(const coord& start, int revisitPercent, long budget, bool quiet = false) {
     letters_.resize(rows_, cols_);
     cells_.clear();
     revisitPercent_ = revisitPercent;
     budget_ = budget;
+    quiet_ = quiet;
+    std::fill(barred_.begin(), barred_.end(), 0);
+    barred_.resize(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_) * 5, 0);
     letters_[start.row][start.col] = NUMERAL_SEQUENCE[0];
     hash_ = keyOf(start, NUMERAL_SEQUENCE[0]);
     std::fill(dead_.begin(), dead_.end(), 0);
@@ -193,6 +203,8 @@ class WalkPlanter {
     for (int i = 0; i < count; i++) {
       const coord& neighbor = order[i];
       const bool isFresh = letters_.get(neighbor.row, neighbor.col) == '\0';
+      if (quiet_ && !barTriedBefore(cell, neighbor, needed, +1))
+        continue;
       if (isFresh) {
         letters_[neighbor.row][neighbor.col] = needed;
         hash_ ^= keyOf(neighbor, needed);
@@ -205,11 +217,46 @@ class WalkPlanter {
         letters_[neighbor.row][neighbor.col] = '\0';
         hash_ ^= keyOf(neighbor, needed);
       }
+      if (quiet_)
+        barTriedBefore(cell, neighbor, needed, -1);
       if (budget_ < 0)
         return false;
     }
     markDead(state);
     return false;
+  }
+
+  // For a quiet step from cell to target, taken for the character needed: true when target
+  // may take or holds it and no neighbour the search tries first holds it. Then (by = +1) the
+  // free ones among those neighbours are barred from it, or (by = -1) let go again.
+  bool barTriedBefore(const coord& cell, const coord& target, char needed, int by) {
+    const std::size_t bit = static_cast<std::size_t>(characterNumber(needed));
+    if (by > 0) {
+      if (letters_.get(target.row, target.col) == '\0' &&
+          barred_[cellNumber(target) * 5 + bit] != 0)
+        return false;
+      for (Direction dir = NORTH; dir <= WEST; dir++) {
+        const coord before = adjacentCell(cell, dir);
+        if (before == target)
+          break;
+        if (letters_.inRange(before.row, before.col) &&
+            letters_.get(before.row, before.col) == needed)
+          return false;
+      }
+    }
+    for (Direction dir = NORTH; dir <= WEST; dir++) {
+      const coord before = adjacentCell(cell, dir);
+      if (before == target)
+        break;
+      if (letters_.inRange(before.row, before.col) && letters_.get(before.row, before.col) == '\0')
+        barred_[cellNumber(before) * 5 + bit] += static_cast<std::uint16_t>(by);
+    }
+    return true;
+  }
+
+  static int characterNumber(char ch) {
+    const std::string_view characters = " IVXL";
+    return static_cast<int>(characters.find(ch));
   }
 
   std::uint64_t cellNumber(const coord& cell) const {
@@ -258,6 +305,8 @@ class WalkPlanter {
   long budget_ = 0;
   std::uint64_t hash_ = 0;
   std::vector<std::uint64_t> dead_ = std::vector<std::uint64_t>(DEAD_STATE_SLOTS, 0);
+  bool quiet_ = false;
+  std::vector<std::uint16_t> barred_;  // per free cell and character: steps that bar it
 };
 
 // Where a pattern goes on a board: turned (its rows becoming columns), mirrored top to bottom
@@ -448,6 +497,8 @@ constexpr int LAST_TRAIL_INDEX = 181;
 
 // Attempts at a layout of false trails, each grown in its own random order, before giving up.
 constexpr int TIMED_ATTEMPTS = 8;
+// Tries at a quiet walk, alternately spread and packed, before falling back.
+constexpr int QUIET_ATTEMPTS = 40;
 
 // One cell of a false trail: where it is, and the position in the text it is entered at (and
 // so spells).
@@ -479,6 +530,63 @@ class EntryRecorder {
   std::vector<TrailCell> entries_;
   int depth_ = 0;
 };
+
+char letterAt(int index) {
+  return NUMERAL_SEQUENCE[static_cast<std::size_t>(index)];
+}
+
+// A decoy for the cell at (r, c) that is none of the forbidden characters if any is left,
+// drawn with the usual weights from a number fixed by the seed and the cell alone, so that
+// laying more decoys elsewhere leaves this one as it was.
+char quietDecoy(int forbidden, std::uint32_t seed, int r, int c) {
+  int total = 0;
+  for (const auto& [decoy, weight] : DECOYS)
+    total += (bitOf(decoy) & forbidden) == 0 ? weight : 0;
+  const bool anyAllowed = total > 0;
+  if (!anyAllowed) {
+    for (const auto& [decoy, weight] : DECOYS)
+      total += weight;
+  }
+  const std::uint64_t cell =
+      static_cast<std::uint64_t>(r) * 1000003u + static_cast<std::uint64_t>(c);
+  auto pick = static_cast<int>(mix(mix(seed) ^ cell) % static_cast<std::uint64_t>(total));
+  for (const auto& [decoy, weight] : DECOYS) {
+    if (anyAllowed && (bitOf(decoy) & forbidden) != 0)
+      continue;
+    if (pick < weight)
+      return decoy;
+    pick -= weight;
+  }
+  return DECOYS.back().first;
+}
+
+// Gives every empty cell of grid (those holding the zero character) a decoy that the search
+// does not step into, where the board leaves one: the search is first run with those cells
+// empty, which it never enters, and each cell beside a place where it stood is kept from the
+// character it looked for there. The search then runs on the filled grid as it ran before.
+void fillQuietly(kit::Grid<char>& grid, const coord& start, std::uint32_t seed) {
+  EntryRecorder recorder;
+  kit::Stack<coord> path;
+  solvePuzzle(recorder, grid, NUMERAL_SEQUENCE, start, path);
+  kit::Grid<int> forbidden;
+  forbidden.resize(grid.rowCount(), grid.colCount());
+  for (const TrailCell& entry : recorder.entries()) {
+    if (entry.index + 1 >= static_cast<int>(NUMERAL_SEQUENCE.length()))
+      continue;
+    const int bit = bitOf(letterAt(entry.index + 1));
+    for (Direction dir = NORTH; dir <= WEST; dir++) {
+      const coord next = adjacentCell(entry.cell, dir);
+      if (forbidden.inRange(next.row, next.col))
+        forbidden[next.row][next.col] |= bit;
+    }
+  }
+  for (int r = 0; r < grid.rowCount(); r++) {
+    for (int c = 0; c < grid.colCount(); c++) {
+      if (grid[r][c] == '\0')
+        grid[r][c] = quietDecoy(forbidden[r][c], seed, r, c);
+    }
+  }
+}
 
 // Lays out false trails around a planted walk. The trails form trees rooted at cells of the
 // walk: a trail leaves a walk cell only in a direction the search tries before the walk's own
@@ -516,68 +624,18 @@ class TrailLayout {
   // The number of trail cells in the whole layout.
   long size() const { return static_cast<long>(trail_.size()); }
 
-  // The puzzle with the first count trail cells laid. Every other cell gets a decoy that the
-  // search does not step into, where the board leaves one: the search is first run with those
-  // cells empty, which it never enters, and each cell beside a place where it stood is kept
-  // from the character it looked for there.
+  // The puzzle with the first count trail cells laid, and quiet decoys everywhere else.
   kit::Grid<char> puzzle(long count, std::uint32_t seed) const {
     kit::Grid<char> grid = walk_.letters;
     for (long k = 0; k < count; k++) {
       const TrailCell& trail = trail_[static_cast<std::size_t>(k)];
       grid[trail.cell.row][trail.cell.col] = letterAt(trail.index);
     }
-    EntryRecorder recorder;
-    kit::Stack<coord> path;
-    solvePuzzle(recorder, grid, NUMERAL_SEQUENCE, walk_.cells.front(), path);
-    kit::Grid<int> forbidden;
-    forbidden.resize(grid.rowCount(), grid.colCount());
-    for (const TrailCell& entry : recorder.entries()) {
-      if (entry.index + 1 >= static_cast<int>(NUMERAL_SEQUENCE.length()))
-        continue;
-      const int bit = bitOf(letterAt(entry.index + 1));
-      for (Direction dir = NORTH; dir <= WEST; dir++) {
-        const coord next = adjacentCell(entry.cell, dir);
-        if (forbidden.inRange(next.row, next.col))
-          forbidden[next.row][next.col] |= bit;
-      }
-    }
-    for (int r = 0; r < grid.rowCount(); r++) {
-      for (int c = 0; c < grid.colCount(); c++) {
-        if (grid[r][c] == '\0')
-          grid[r][c] = quietDecoy(forbidden[r][c], seed, r, c);
-      }
-    }
+    fillQuietly(grid, walk_.cells.front(), seed);
     return grid;
   }
 
  private:
-  static char letterAt(int index) { return NUMERAL_SEQUENCE[static_cast<std::size_t>(index)]; }
-
-  // A decoy for the cell at (r, c) that is none of the forbidden characters if any is left,
-  // drawn with the usual weights from a number fixed by the seed and the cell alone, so that
-  // laying more trail leaves the other decoys as they were.
-  char quietDecoy(int forbidden, std::uint32_t seed, int r, int c) const {
-    int total = 0;
-    for (const auto& [decoy, weight] : DECOYS)
-      total += (bitOf(decoy) & forbidden) == 0 ? weight : 0;
-    const bool anyAllowed = total > 0;
-    if (!anyAllowed) {
-      for (const auto& [decoy, weight] : DECOYS)
-        total += weight;
-    }
-    const std::uint64_t cell =
-        static_cast<std::uint64_t>(r) * 1000003u + static_cast<std::uint64_t>(c);
-    auto pick = static_cast<int>(mix(mix(seed) ^ cell) % static_cast<std::uint64_t>(total));
-    for (const auto& [decoy, weight] : DECOYS) {
-      if (anyAllowed && (bitOf(decoy) & forbidden) != 0)
-        continue;
-      if (pick < weight)
-        return decoy;
-      pick -= weight;
-    }
-    return DECOYS.back().first;
-  }
-
   // True when a trail cell entered at index may go at cell, branching from `from`: it is on
   // the board and free, and no other occupied neighbour looks for its character or holds the
   // one it looks for.
@@ -638,12 +696,20 @@ class TrailLayout {
 
 namespace {
 
-// A walk that takes a free cell whenever it can, so that it touches itself, and makes the
-// search turn aside, as little as it can: the shortest shows need one. Falls back on
-// plantWalk where no such walk is found.
-PlantedWalk plantSpreadWalk(int cols, int rows, std::uint32_t seed) {
+// A walk along which the search turns aside nowhere (a quiet walk, see WalkPlanter), spread
+// over free cells where it can: the shortest shows need one. Falls back on a walk that only
+// prefers free cells, and then on plantWalk, where no such walk is found.
+PlantedWalk plantQuietWalk(int cols, int rows, std::uint32_t seed) {
+  checkSize(cols, rows);
   Random random(seed);
   WalkPlanter planter(cols, rows, random);
+  for (int attempt = 0; attempt < QUIET_ATTEMPTS; attempt++) {
+    const coord start{random.below(rows), random.below(cols)};
+    const int revisitPercent =
+        attempt % 2 == 0 ? 0 : REVISIT_PERCENTS[static_cast<std::size_t>(attempt / 2) % 4];
+    if (planter.attempt(start, revisitPercent, ATTEMPT_BUDGET, true))
+      return planter.result();
+  }
   for (int attempt = 0; attempt < ATTEMPTS / 10; attempt++) {
     const coord start{random.below(rows), random.below(cols)};
     if (planter.attempt(start, 0, ATTEMPT_BUDGET))
@@ -651,6 +717,229 @@ PlantedWalk plantSpreadWalk(int cols, int rows, std::uint32_t seed) {
   }
   return plantWalk(cols, rows, seed);
 }
+
+// Rows kept clear above the block that holds a corner walk: the field's entrance and the row
+// beyond it.
+constexpr int FIELD_GAP = 2;
+
+// A walk packed into a block of up to blockSide x blockSide cells in the bottom left corner of
+// the board, starting on the block's top row: the search looks north first, so a field laid
+// above the block is entered at once, from the start. Nothing when the board leaves no room
+// above such a block or no walk is found in it.
+std::optional<PlantedWalk> plantCornerWalk(int cols, int rows, int blockSide, std::uint32_t seed) {
+  const int blockCols = std::min(cols, blockSide);
+  const int blockRows = std::min(rows - FIELD_GAP, blockSide);
+  if (blockRows < 1 || !canHostWalk(blockCols, blockRows))
+    return std::nullopt;
+  Random random(seed);
+  WalkPlanter planter(blockCols, blockRows, random);
+  for (int attempt = 0; attempt < ATTEMPTS; attempt++) {
+    const coord start{0, random.below(blockCols)};
+    const int revisitPercent =
+        REVISIT_PERCENTS[static_cast<std::size_t>(attempt) % REVISIT_PERCENTS.size()];
+    if (!planter.attempt(start, revisitPercent, ATTEMPT_BUDGET))
+      continue;
+    const PlantedWalk block = planter.result();
+    const int top = rows - blockRows;
+    PlantedWalk walk;
+    walk.letters.resize(rows, cols);
+    for (int r = 0; r < blockRows; r++) {
+      for (int c = 0; c < blockCols; c++)
+        walk.letters[top + r][c] = block.letters[r][c];
+    }
+    for (const coord& cell : block.cells)
+      walk.cells.push_back({cell.row + top, cell.col});
+    return walk;
+  }
+  return std::nullopt;
+}
+
+// The deepest position in the text a field cell may take: the last X, before the only L.
+constexpr int LAST_FIELD_INDEX = 180;
+// The most cells a field may have, and the false walks in a row that may lay nothing new
+// before it counts as full.
+constexpr long FIELD_CELLS = 1000;
+// Rounds of improving the field's characters.
+constexpr int FIELD_ROUNDS = 2;
+constexpr int FIELD_IDLE_WALKS = 400;
+// How often a false walk steps onto a cell already laid (where one fits) rather than onto a
+// free one: crossings are what make the search come back to a cell at other positions.
+constexpr int FIELD_REUSE_PERCENT = 60;
+
+// A field of decoys that the search is sent into from the start and must search through before
+// it goes on along the walk: false walks that spell the text from its first I as far as they
+// get, crossing and reusing each other's cells wherever the character fits, and holding no L,
+// so that no walk through the field is ever complete and every place the search reaches in it
+// ends as a dead end. The field keeps one cell clear of the walk, except at its entrance north
+// of the start. Its cells are kept in the order the false walks laid them, each next to a cell
+// laid before it, so any first part of that order is a field of its own that the search
+// reaches all of: the more is laid, the longer the show.
+class FieldLayout {
+ public:
+  FieldLayout(const PlantedWalk& walk, std::uint32_t seed) : walk_(walk) {
+    const kit::Grid<char>& letters = walk.letters;
+    kit::Grid<char> field;
+    field.resize(letters.rowCount(), letters.colCount());
+    kit::Grid<int> barred;
+    barred.resize(letters.rowCount(), letters.colCount());
+    for (const coord& cell : walk.cells) {
+      barred[cell.row][cell.col] = 1;
+      for (Direction dir = NORTH; dir <= WEST; dir++) {
+        const coord next = adjacentCell(cell, dir);
+        if (barred.inRange(next.row, next.col))
+          barred[next.row][next.col] = 1;
+      }
+    }
+    const coord entrance = adjacentCell(walk.cells.front(), NORTH);
+    if (!barred.inRange(entrance.row, entrance.col) ||
+        letters.get(entrance.row, entrance.col) != '\0')
+      return;
+    barred[entrance.row][entrance.col] = 0;
+
+    auto lay = [&](const coord& cell, int index) {
+      field[cell.row][cell.col] = letterAt(index);
+      cells_.push_back({cell, index});
+    };
+    lay(entrance, 1);
+    Random random(seed);
+    int idle = 0;
+    while (size() < FIELD_CELLS && idle < FIELD_IDLE_WALKS) {
+      const long before = size();
+      TrailCell at = cells_[static_cast<std::size_t>(random.below(static_cast<int>(size())))];
+      while (at.index < LAST_FIELD_INDEX && size() < FIELD_CELLS) {
+        const char needed = letterAt(at.index + 1);
+        std::array<coord, 4> reused{}, fresh{};
+        int reusedCount = 0, freshCount = 0;
+        for (Direction dir = NORTH; dir <= WEST; dir++) {
+          const coord next = adjacentCell(at.cell, dir);
+          if (!barred.inRange(next.row, next.col) || barred[next.row][next.col] != 0)
+            continue;
+          if (field[next.row][next.col] == needed)
+            reused[reusedCount++] = next;
+          else if (field[next.row][next.col] == '\0')
+            fresh[freshCount++] = next;
+        }
+        if (reusedCount + freshCount == 0)
+          break;
+        const bool reuse =
+            reusedCount > 0 && (freshCount == 0 || random.chance(FIELD_REUSE_PERCENT));
+        const coord next = reuse ? reused[static_cast<std::size_t>(random.below(reusedCount))]
+                                 : fresh[static_cast<std::size_t>(random.below(freshCount))];
+        if (!reuse)
+          lay(next, at.index + 1);
+        at = {next, at.index + 1};
+      }
+      idle = size() == before ? idle + 1 : 0;
+    }
+    improve(field, entrance);
+  }
+
+  // The number of cells in the whole field.
+  long size() const { return static_cast<long>(cells_.size()); }
+
+  // The puzzle with the first count field cells laid, and quiet decoys everywhere else.
+  kit::Grid<char> puzzle(long count, std::uint32_t seed) const {
+    kit::Grid<char> grid = walk_.letters;
+    for (long k = 0; k < count; k++) {
+      const TrailCell& laid = cells_[static_cast<std::size_t>(k)];
+      grid[laid.cell.row][laid.cell.col] = letters_[static_cast<std::size_t>(k)];
+    }
+    fillQuietly(grid, walk_.cells.front(), seed);
+    return grid;
+  }
+
+ private:
+  // Every place the search can reach in the field entered at its entrance at position 1: a
+  // field cell with a position it can be entered at. All of them end as dead ends.
+  static long reachOf(const kit::Grid<char>& field, const coord& entrance) {
+    const int cols = field.colCount();
+    std::vector<std::bitset<LAST_FIELD_INDEX + 1>> reached(
+        static_cast<std::size_t>(field.rowCount()) * static_cast<std::size_t>(cols));
+    std::vector<TrailCell> pending = {{entrance, 1}};
+    reached[static_cast<std::size_t>(entrance.row * cols + entrance.col)].set(1);
+    long count = 1;
+    while (!pending.empty()) {
+      const TrailCell at = pending.back();
+      pending.pop_back();
+      const int index = at.index + 1;
+      if (index > LAST_FIELD_INDEX)
+        continue;
+      for (Direction dir = NORTH; dir <= WEST; dir++) {
+        const coord next = adjacentCell(at.cell, dir);
+        if (!field.inRange(next.row, next.col) || field.get(next.row, next.col) != letterAt(index))
+          continue;
+        auto& bits = reached[static_cast<std::size_t>(next.row * cols + next.col)];
+        if (!bits.test(static_cast<std::size_t>(index))) {
+          bits.set(static_cast<std::size_t>(index));
+          pending.push_back({next, index});
+          count++;
+        }
+      }
+    }
+    return count;
+  }
+
+  // Gives field cells other characters where that lets the search reach more places, taking
+  // the cells in the order they were laid, for a few rounds. The entrance keeps its I.
+  void improve(kit::Grid<char>& field, const coord& entrance) {
+    long reach = reachOf(field, entrance);
+    for (int round = 0; round < FIELD_ROUNDS; round++) {
+      for (std::size_t k = 1; k < cells_.size(); k++) {
+        const coord cell = cells_[k].cell;
+        const char was = field[cell.row][cell.col];
+        char best = was;
+        for (const char other : {' ', 'I', 'V', 'X'}) {
+          if (other == was)
+            continue;
+          field[cell.row][cell.col] = other;
+          const long tried = reachOf(field, entrance);
+          if (tried > reach) {
+            reach = tried;
+            best = other;
+          }
+        }
+        field[cell.row][cell.col] = best;
+      }
+    }
+    // The cells go in the order the search first enters them in the whole field, so that each
+    // first part of the order holds what the search meets first, and grows by about as much
+    // at every step.
+    kit::Grid<char> grid = walk_.letters;
+    kit::Grid<int> place;
+    place.resize(grid.rowCount(), grid.colCount());
+    for (std::size_t k = 0; k < cells_.size(); k++) {
+      const coord& cell = cells_[k].cell;
+      grid[cell.row][cell.col] = field[cell.row][cell.col];
+      place[cell.row][cell.col] = static_cast<int>(k) + 1;
+    }
+    EntryRecorder recorder;
+    kit::Stack<coord> path;
+    solvePuzzle(recorder, grid, NUMERAL_SEQUENCE, walk_.cells.front(), path);
+    std::vector<TrailCell> ordered;
+    for (const TrailCell& entry : recorder.entries()) {
+      int& k = place[entry.cell.row][entry.cell.col];
+      if (k > 0) {
+        ordered.push_back(cells_[static_cast<std::size_t>(k) - 1]);
+        k = 0;
+      }
+    }
+    for (const TrailCell& laid : cells_) {
+      if (place[laid.cell.row][laid.cell.col] > 0)
+        ordered.push_back(laid);
+    }
+    cells_ = std::move(ordered);
+    for (const TrailCell& laid : cells_)
+      letters_.push_back(field[laid.cell.row][laid.cell.col]);
+  }
+
+  const PlantedWalk& walk_;
+  std::vector<TrailCell> cells_;
+  std::vector<char> letters_;  // the character of each field cell, in the same order
+};
+
+// Block sides for the corner walks of the field attempts, one attempt each: the smaller the
+// block, the more room the field has, but the harder a walk is to find in it.
+constexpr std::array<int, 4> FIELD_BLOCK_SIDES = {6, 7, 8, 10};
 
 }  // namespace
 
@@ -663,34 +952,26 @@ void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows
   const long tolerance = showTolerance(targetMs);
   long shortest = std::numeric_limits<long>::max();
   long longest = 0;
-  for (int attempt = 0; attempt < TIMED_ATTEMPTS; attempt++) {
-    // The first attempt keeps the walk of this seed; the others plant walks of their own.
-    const auto attemptSeed = static_cast<std::uint32_t>(
-        mix(seed + 0x100000000ull * static_cast<std::uint64_t>(attempt)));
-    const PlantedWalk walk = attempt == 0       ? plantWalk(cols, rows, seed)
-                             : attempt % 2 == 1 ? plantSpreadWalk(cols, rows, attemptSeed)
-                                                : plantWalk(cols, rows, attemptSeed);
-    const TrailLayout layout(walk, cols, rows, attemptSeed);
+  // One family of puzzles around one walk: puzzleOf(count) lays the first count of its decoys,
+  // and the show grows, if not strictly, with count. Finds the shortest first part whose show
+  // reaches the time and takes it or the one before, whichever is nearer; true when that is
+  // near enough.
+  auto tryFamily = [&](const PlantedWalk& walk, long size, const auto& puzzleOf) {
     auto showOf = [&](long count) {
-      return checkPuzzle(layout.puzzle(count, seed), walk.cells.front()).showMilliseconds;
+      return checkPuzzle(puzzleOf(count), walk.cells.front()).showMilliseconds;
     };
-    // The show grows, if not strictly, with the trail laid: find the shortest first part of
-    // the layout whose show reaches the time, and take it or the one before, whichever is
-    // nearer.
-    const long fewest = showOf(0), most = showOf(layout.size());
+    const long fewest = showOf(0), most = showOf(size);
     shortest = std::min(shortest, fewest);
     longest = std::max(longest, most);
-    long low = 0, high = layout.size();
-    if (most < targetMs) {
-      low = high;
-    } else {
-      while (low < high) {
-        const long middle = low + (high - low) / 2;
-        if (showOf(middle) >= targetMs)
-          high = middle;
-        else
-          low = middle + 1;
-      }
+    if (fewest > targetMs + tolerance || most < targetMs - tolerance)
+      return false;
+    long low = 0, high = size;
+    while (low < high) {
+      const long middle = low + (high - low) / 2;
+      if (showOf(middle) >= targetMs)
+        high = middle;
+      else
+        low = middle + 1;
     }
     long best = low;
     long bestShow = showOf(low);
@@ -698,11 +979,36 @@ void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows
       best = low - 1;
       bestShow = showOf(best);
     }
-    if (std::abs(bestShow - targetMs) <= tolerance) {
-      grid = layout.puzzle(best, seed);
-      start = walk.cells.front();
+    if (std::abs(bestShow - targetMs) > tolerance)
+      return false;
+    grid = puzzleOf(best);
+    start = walk.cells.front();
+    return true;
+  };
+
+  // False trails beside walks of several kinds: the seed's own walk first, then quiet ones
+  // (for the shortest shows) and others in turn.
+  for (int attempt = 0; attempt < TIMED_ATTEMPTS; attempt++) {
+    const auto attemptSeed = static_cast<std::uint32_t>(
+        mix(seed + 0x100000000ull * static_cast<std::uint64_t>(attempt)));
+    const PlantedWalk walk = attempt == 0       ? plantWalk(cols, rows, seed)
+                             : attempt % 2 == 1 ? plantQuietWalk(cols, rows, attemptSeed)
+                                                : plantWalk(cols, rows, attemptSeed);
+    const TrailLayout layout(walk, cols, rows, attemptSeed);
+    if (tryFamily(walk, layout.size(), [&](long count) { return layout.puzzle(count, seed); }))
       return;
-    }
+  }
+  // Fields of crossing false walks beside a walk packed into a corner, for the longest shows.
+  for (std::size_t attempt = 0; attempt < FIELD_BLOCK_SIDES.size(); attempt++) {
+    const auto attemptSeed =
+        static_cast<std::uint32_t>(mix(seed + 0x100000000ull * (TIMED_ATTEMPTS + attempt)));
+    const std::optional<PlantedWalk> walk =
+        plantCornerWalk(cols, rows, FIELD_BLOCK_SIDES[attempt], attemptSeed);
+    if (!walk)
+      continue;
+    const FieldLayout layout(*walk, attemptSeed);
+    if (tryFamily(*walk, layout.size(), [&](long count) { return layout.puzzle(count, seed); }))
+      return;
   }
   const std::string size = amount(cols, "column") + " by " + amount(rows, "row");
   kit::raiseError("a show of " + secondsText(targetMs) + " is out of reach on " + size +

@@ -722,36 +722,39 @@ PlantedWalk plantQuietWalk(int cols, int rows, std::uint32_t seed) {
 // beyond it.
 constexpr int FIELD_GAP = 2;
 
-// A walk packed into a block of up to blockSide x blockSide cells in the bottom left corner of
-// the board, starting on the block's top row: the search looks north first, so a field laid
-// above the block is entered at once, from the start. Nothing when the board leaves no room
-// above such a block or no walk is found in it.
-std::optional<PlantedWalk> plantCornerWalk(int cols, int rows, int blockSide, std::uint32_t seed) {
-  const int blockCols = std::min(cols, blockSide);
-  const int blockRows = std::min(rows - FIELD_GAP, blockSide);
-  if (blockRows < 1 || !canHostWalk(blockCols, blockRows))
+// A walk packed into a block of blockCols x blockRows cells (as far as the board has them) in
+// the bottom left corner of the board, where the rest of the board can take a field. The walk
+// starts on the block's top row where one is found so: the search looks north first, so a field
+// above is entered at once, at the first I. Nothing when the board leaves no room for a field.
+std::optional<PlantedWalk> plantCornerWalk(int cols, int rows, int blockCols, int blockRows,
+                                           std::uint32_t seed) {
+  blockCols = std::min(cols, blockCols);
+  blockRows = std::min(rows, blockRows);
+  if ((rows - blockRows < FIELD_GAP && cols - blockCols < FIELD_GAP) ||
+      !canHostWalk(blockCols, blockRows))
     return std::nullopt;
   Random random(seed);
   WalkPlanter planter(blockCols, blockRows, random);
-  for (int attempt = 0; attempt < ATTEMPTS; attempt++) {
+  std::optional<PlantedWalk> block;
+  for (int attempt = 0; attempt < ATTEMPTS / 10 && !block; attempt++) {
     const coord start{0, random.below(blockCols)};
     const int revisitPercent =
         REVISIT_PERCENTS[static_cast<std::size_t>(attempt) % REVISIT_PERCENTS.size()];
-    if (!planter.attempt(start, revisitPercent, ATTEMPT_BUDGET))
-      continue;
-    const PlantedWalk block = planter.result();
-    const int top = rows - blockRows;
-    PlantedWalk walk;
-    walk.letters.resize(rows, cols);
-    for (int r = 0; r < blockRows; r++) {
-      for (int c = 0; c < blockCols; c++)
-        walk.letters[top + r][c] = block.letters[r][c];
-    }
-    for (const coord& cell : block.cells)
-      walk.cells.push_back({cell.row + top, cell.col});
-    return walk;
+    if (planter.attempt(start, revisitPercent, ATTEMPT_BUDGET))
+      block = planter.result();
   }
-  return std::nullopt;
+  if (!block)
+    block = plantWalk(blockCols, blockRows, seed);
+  const int top = rows - blockRows;
+  PlantedWalk walk;
+  walk.letters.resize(rows, cols);
+  for (int r = 0; r < blockRows; r++) {
+    for (int c = 0; c < blockCols; c++)
+      walk.letters[top + r][c] = block->letters[r][c];
+  }
+  for (const coord& cell : block->cells)
+    walk.cells.push_back({cell.row + top, cell.col});
+  return walk;
 }
 
 // The deepest position in the text a field cell may take: the last X, before the only L.
@@ -790,17 +793,15 @@ class FieldLayout {
           barred[next.row][next.col] = 1;
       }
     }
-    const coord entrance = adjacentCell(walk.cells.front(), NORTH);
-    if (!barred.inRange(entrance.row, entrance.col) ||
-        letters.get(entrance.row, entrance.col) != '\0')
+    if (!findEntrance(walk, barred))
       return;
-    barred[entrance.row][entrance.col] = 0;
+    barred[entrance_.row][entrance_.col] = 0;
 
     auto lay = [&](const coord& cell, int index) {
       field[cell.row][cell.col] = letterAt(index);
       cells_.push_back({cell, index});
     };
-    lay(entrance, 1);
+    lay(entrance_, entranceIndex_);
     Random random(seed);
     int idle = 0;
     while (size() < FIELD_CELLS && idle < FIELD_IDLE_WALKS) {
@@ -831,7 +832,7 @@ class FieldLayout {
       }
       idle = size() == before ? idle + 1 : 0;
     }
-    improve(field, entrance);
+    improve(field);
   }
 
   // The number of cells in the whole field.
@@ -849,14 +850,50 @@ class FieldLayout {
   }
 
  private:
-  // Every place the search can reach in the field entered at its entrance at position 1: a
+  // The entrance: the first cell along the walk that the search looks into before the walk's
+  // own next step, that touches no other cell of the walk, and from which a field can grow.
+  bool findEntrance(const PlantedWalk& walk, const kit::Grid<int>& barred) {
+    const kit::Grid<char>& letters = walk.letters;
+    auto walkCellsBeside = [&](const coord& cell) {
+      int count = 0;
+      for (Direction dir = NORTH; dir <= WEST; dir++) {
+        const coord next = adjacentCell(cell, dir);
+        count += letters.inRange(next.row, next.col) && letters.get(next.row, next.col) != '\0';
+      }
+      return count;
+    };
+    for (std::size_t i = 0; i + 1 < walk.cells.size() && i + 1 <= LAST_FIELD_INDEX; i++) {
+      const coord& here = walk.cells[i];
+      for (Direction dir = NORTH; dir <= WEST; dir++) {
+        const coord cell = adjacentCell(here, dir);
+        if (cell == walk.cells[i + 1])
+          break;
+        if (!letters.inRange(cell.row, cell.col) || letters.get(cell.row, cell.col) != '\0' ||
+            walkCellsBeside(cell) != 1)
+          continue;
+        for (Direction out = NORTH; out <= WEST; out++) {
+          const coord beyond = adjacentCell(cell, out);
+          if (barred.inRange(beyond.row, beyond.col) && barred.get(beyond.row, beyond.col) == 0) {
+            entrance_ = cell;
+            entranceIndex_ = static_cast<int>(i) + 1;
+            return true;
+          }
+        }
+      }
+    }
+    return false;
+  }
+
+  // Every place the search can reach in the field entered at its entrance: a
   // field cell with a position it can be entered at. All of them end as dead ends.
-  static long reachOf(const kit::Grid<char>& field, const coord& entrance) {
+  long reachOf(const kit::Grid<char>& field) const {
+    const coord& entrance = entrance_;
     const int cols = field.colCount();
     std::vector<std::bitset<LAST_FIELD_INDEX + 1>> reached(
         static_cast<std::size_t>(field.rowCount()) * static_cast<std::size_t>(cols));
-    std::vector<TrailCell> pending = {{entrance, 1}};
-    reached[static_cast<std::size_t>(entrance.row * cols + entrance.col)].set(1);
+    std::vector<TrailCell> pending = {{entrance, entranceIndex_}};
+    reached[static_cast<std::size_t>(entrance.row * cols + entrance.col)].set(
+        static_cast<std::size_t>(entranceIndex_));
     long count = 1;
     while (!pending.empty()) {
       const TrailCell at = pending.back();
@@ -881,8 +918,8 @@ class FieldLayout {
 
   // Gives field cells other characters where that lets the search reach more places, taking
   // the cells in the order they were laid, for a few rounds. The entrance keeps its I.
-  void improve(kit::Grid<char>& field, const coord& entrance) {
-    long reach = reachOf(field, entrance);
+  void improve(kit::Grid<char>& field) {
+    long reach = reachOf(field);
     for (int round = 0; round < FIELD_ROUNDS; round++) {
       for (std::size_t k = 1; k < cells_.size(); k++) {
         const coord cell = cells_[k].cell;
@@ -892,7 +929,7 @@ class FieldLayout {
           if (other == was)
             continue;
           field[cell.row][cell.col] = other;
-          const long tried = reachOf(field, entrance);
+          const long tried = reachOf(field);
           if (tried > reach) {
             reach = tried;
             best = other;
@@ -933,13 +970,16 @@ class FieldLayout {
   }
 
   const PlantedWalk& walk_;
+  coord entrance_;
+  int entranceIndex_ = 0;
   std::vector<TrailCell> cells_;
   std::vector<char> letters_;  // the character of each field cell, in the same order
 };
 
-// Block sides for the corner walks of the field attempts, one attempt each: the smaller the
-// block, the more room the field has, but the harder a walk is to find in it.
-constexpr std::array<int, 4> FIELD_BLOCK_SIDES = {6, 7, 8, 10};
+// The blocks, columns by rows, for the corner walks of the field attempts, one attempt each:
+// the smaller the block, the more room the field has, but the more the walk touches itself.
+constexpr std::array<std::pair<int, int>, 5> FIELD_BLOCKS = {
+    {{7, 7}, {6, 5}, {5, 6}, {8, 8}, {10, 10}}};
 
 }  // namespace
 
@@ -999,11 +1039,12 @@ void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows
       return;
   }
   // Fields of crossing false walks beside a walk packed into a corner, for the longest shows.
-  for (std::size_t attempt = 0; attempt < FIELD_BLOCK_SIDES.size(); attempt++) {
+  for (std::size_t attempt = 0; attempt < FIELD_BLOCKS.size(); attempt++) {
     const auto attemptSeed =
         static_cast<std::uint32_t>(mix(seed + 0x100000000ull * (TIMED_ATTEMPTS + attempt)));
+    const auto [blockCols, blockRows] = FIELD_BLOCKS[attempt];
     const std::optional<PlantedWalk> walk =
-        plantCornerWalk(cols, rows, FIELD_BLOCK_SIDES[attempt], attemptSeed);
+        plantCornerWalk(cols, rows, blockCols, blockRows, attemptSeed);
     if (!walk)
       continue;
     const FieldLayout layout(*walk, attemptSeed);

@@ -884,31 +884,44 @@ class FieldLayout {
     return false;
   }
 
-  // Every place the search can reach in the field entered at its entrance: a
-  // field cell with a position it can be entered at. All of them end as dead ends.
-  long reachOf(const kit::Grid<char>& field) const {
-    const coord& entrance = entrance_;
-    const int cols = field.colCount();
-    std::vector<std::bitset<LAST_FIELD_INDEX + 1>> reached(
-        static_cast<std::size_t>(field.rowCount()) * static_cast<std::size_t>(cols));
-    std::vector<TrailCell> pending = {{entrance, entranceIndex_}};
-    reached[static_cast<std::size_t>(entrance.row * cols + entrance.col)].set(
-        static_cast<std::size_t>(entranceIndex_));
+  // The field's characters in one run of memory with a border of empty cells all round, so
+  // that a step never needs a bounds test, and what a count of reachable places needs.
+  struct FlatField {
+    int stride;
+    std::vector<char> letters;
+    std::vector<std::bitset<LAST_FIELD_INDEX + 1>> reached;
+    std::vector<std::pair<int, int>> pending;  // a place and its position in the text
+    std::vector<int> touched;  // the cells with a place reached, to be cleared for the next count
+    int at(const coord& cell) const { return (cell.row + 1) * stride + cell.col + 1; }
+  };
+
+  // Every place the search can reach in the field entered at its entrance: a field cell with
+  // a position it can be entered at. All of them end as dead ends.
+  long reachOf(FlatField& flat) const {
+    for (const int cell : flat.touched)
+      flat.reached[static_cast<std::size_t>(cell)].reset();
+    flat.touched.assign(1, flat.at(entrance_));
+    const int steps[4] = {-flat.stride, 1, flat.stride, -1};  // north, east, south, west
+    const int first = flat.at(entrance_);
+    flat.pending.assign(1, {first, entranceIndex_});
+    flat.reached[static_cast<std::size_t>(first)].set(static_cast<std::size_t>(entranceIndex_));
     long count = 1;
-    while (!pending.empty()) {
-      const TrailCell at = pending.back();
-      pending.pop_back();
-      const int index = at.index + 1;
+    while (!flat.pending.empty()) {
+      const auto [place, previous] = flat.pending.back();
+      flat.pending.pop_back();
+      const int index = previous + 1;
       if (index > LAST_FIELD_INDEX)
         continue;
-      for (Direction dir = NORTH; dir <= WEST; dir++) {
-        const coord next = adjacentCell(at.cell, dir);
-        if (!field.inRange(next.row, next.col) || field.get(next.row, next.col) != letterAt(index))
-          continue;
-        auto& bits = reached[static_cast<std::size_t>(next.row * cols + next.col)];
-        if (!bits.test(static_cast<std::size_t>(index))) {
+      const char needed = letterAt(index);
+      for (const int step : steps) {
+        const int next = place + step;
+        auto& bits = flat.reached[static_cast<std::size_t>(next)];
+        if (flat.letters[static_cast<std::size_t>(next)] == needed &&
+            !bits.test(static_cast<std::size_t>(index))) {
+          if (bits.none())
+            flat.touched.push_back(next);
           bits.set(static_cast<std::size_t>(index));
-          pending.push_back({next, index});
+          flat.pending.push_back({next, index});
           count++;
         }
       }
@@ -919,25 +932,37 @@ class FieldLayout {
   // Gives field cells other characters where that lets the search reach more places, taking
   // the cells in the order they were laid, for a few rounds. The entrance keeps its I.
   void improve(kit::Grid<char>& field) {
-    long reach = reachOf(field);
+    FlatField flat;
+    flat.stride = field.colCount() + 2;
+    const auto slots =
+        static_cast<std::size_t>(flat.stride) * static_cast<std::size_t>(field.rowCount() + 2);
+    flat.letters.assign(slots, '\0');
+    flat.reached.resize(slots);
+    for (const TrailCell& laid : cells_)
+      flat.letters[static_cast<std::size_t>(flat.at(laid.cell))] =
+          field[laid.cell.row][laid.cell.col];
+    long reach = reachOf(flat);
     for (int round = 0; round < FIELD_ROUNDS; round++) {
       for (std::size_t k = 1; k < cells_.size(); k++) {
-        const coord cell = cells_[k].cell;
-        const char was = field[cell.row][cell.col];
+        char& letter = flat.letters[static_cast<std::size_t>(flat.at(cells_[k].cell))];
+        const char was = letter;
         char best = was;
         for (const char other : {' ', 'I', 'V', 'X'}) {
           if (other == was)
             continue;
-          field[cell.row][cell.col] = other;
-          const long tried = reachOf(field);
+          letter = other;
+          const long tried = reachOf(flat);
           if (tried > reach) {
             reach = tried;
             best = other;
           }
         }
-        field[cell.row][cell.col] = best;
+        letter = best;
       }
     }
+    for (const TrailCell& laid : cells_)
+      field[laid.cell.row][laid.cell.col] =
+          flat.letters[static_cast<std::size_t>(flat.at(laid.cell))];
     // The cells go in the order the search first enters them in the whole field, so that each
     // first part of the order holds what the search meets first, and grows by about as much
     // at every step.

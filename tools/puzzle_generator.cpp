@@ -495,10 +495,15 @@ int bitOf(char ch) {
 // position would complete a walk.
 constexpr int LAST_TRAIL_INDEX = 181;
 
-// Attempts at a layout of false trails, each grown in its own random order, before giving up.
+// Attempts at a layout of false trails, each grown in its own random order, before giving up;
+// and more beside quiet walks, with seeds of their own, taken first for times below
+// QUIET_FIRST_BELOW_MS.
 constexpr int TIMED_ATTEMPTS = 8;
+constexpr int QUIET_TRAIL_ATTEMPTS = 3;
+constexpr int QUIET_ATTEMPTS_FROM = 16;
+constexpr long QUIET_FIRST_BELOW_MS = 30000;
 // Tries at a quiet walk, alternately spread and packed, before falling back.
-constexpr int QUIET_ATTEMPTS = 40;
+constexpr int QUIET_TRIES = 40;
 
 // One cell of a false trail: where it is, and the position in the text it is entered at (and
 // so spells).
@@ -696,26 +701,34 @@ class TrailLayout {
 
 namespace {
 
-// A walk along which the search turns aside nowhere (a quiet walk, see WalkPlanter), spread
-// over free cells where it can: the shortest shows need one. Falls back on a walk that only
-// prefers free cells, and then on plantWalk, where no such walk is found.
-PlantedWalk plantQuietWalk(int cols, int rows, std::uint32_t seed) {
-  checkSize(cols, rows);
+// A walk that takes a free cell whenever it can, so that it touches itself, and makes the
+// search turn aside, as little as it can. Falls back on plantWalk where no such walk is found.
+PlantedWalk plantSpreadWalk(int cols, int rows, std::uint32_t seed) {
   Random random(seed);
   WalkPlanter planter(cols, rows, random);
-  for (int attempt = 0; attempt < QUIET_ATTEMPTS; attempt++) {
-    const coord start{random.below(rows), random.below(cols)};
-    const int revisitPercent =
-        attempt % 2 == 0 ? 0 : REVISIT_PERCENTS[static_cast<std::size_t>(attempt / 2) % 4];
-    if (planter.attempt(start, revisitPercent, ATTEMPT_BUDGET, true))
-      return planter.result();
-  }
   for (int attempt = 0; attempt < ATTEMPTS / 10; attempt++) {
     const coord start{random.below(rows), random.below(cols)};
     if (planter.attempt(start, 0, ATTEMPT_BUDGET))
       return planter.result();
   }
   return plantWalk(cols, rows, seed);
+}
+
+// A walk along which the search turns aside nowhere (a quiet walk, see WalkPlanter), spread
+// over free cells where it can: the shortest shows need one. Falls back on plantSpreadWalk
+// where no such walk is found.
+PlantedWalk plantQuietWalk(int cols, int rows, std::uint32_t seed) {
+  checkSize(cols, rows);
+  Random random(seed);
+  WalkPlanter planter(cols, rows, random);
+  for (int attempt = 0; attempt < QUIET_TRIES; attempt++) {
+    const coord start{random.below(rows), random.below(cols)};
+    const int revisitPercent =
+        attempt % 2 == 0 ? 0 : REVISIT_PERCENTS[static_cast<std::size_t>(attempt / 2) % 4];
+    if (planter.attempt(start, revisitPercent, ATTEMPT_BUDGET, true))
+      return planter.result();
+  }
+  return plantSpreadWalk(cols, rows, seed);
 }
 
 // Rows kept clear above the block that holds a corner walk: the field's entrance and the row
@@ -1051,17 +1064,28 @@ void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows
     return true;
   };
 
-  // False trails beside walks of several kinds: the seed's own walk first, then quiet ones
-  // (for the shortest shows) and others in turn.
-  for (int attempt = 0; attempt < TIMED_ATTEMPTS; attempt++) {
+  // False trails beside walks of several kinds: the seed's own walk, then walks that spread
+  // out and others in turn; and quiet walks, which alone come down to the shortest show, first
+  // when the time is short and after the others when it is not.
+  auto tryTrails = [&](int attempt, bool quiet) {
     const auto attemptSeed = static_cast<std::uint32_t>(
         mix(seed + 0x100000000ull * static_cast<std::uint64_t>(attempt)));
-    const PlantedWalk walk = attempt == 0       ? plantWalk(cols, rows, seed)
-                             : attempt % 2 == 1 ? plantQuietWalk(cols, rows, attemptSeed)
+    const PlantedWalk walk = quiet              ? plantQuietWalk(cols, rows, attemptSeed)
+                             : attempt == 0     ? plantWalk(cols, rows, seed)
+                             : attempt % 2 == 1 ? plantSpreadWalk(cols, rows, attemptSeed)
                                                 : plantWalk(cols, rows, attemptSeed);
     const TrailLayout layout(walk, cols, rows, attemptSeed);
-    if (tryFamily(walk, layout.size(), [&](long count) { return layout.puzzle(count, seed); }))
-      return;
+    return tryFamily(walk, layout.size(), [&](long count) { return layout.puzzle(count, seed); });
+  };
+  const bool shortShow = targetMs < QUIET_FIRST_BELOW_MS;
+  for (int pass = 0; pass < 2; pass++) {
+    const bool quiet = (pass == 0) == shortShow;
+    const int first = quiet ? QUIET_ATTEMPTS_FROM : 0;
+    const int count = quiet ? QUIET_TRAIL_ATTEMPTS : TIMED_ATTEMPTS;
+    for (int attempt = first; attempt < first + count; attempt++) {
+      if (tryTrails(attempt, quiet))
+        return;
+    }
   }
   // Fields of crossing false walks beside a walk packed into a corner, for the longest shows.
   for (std::size_t attempt = 0; attempt < FIELD_BLOCKS.size(); attempt++) {
@@ -1082,5 +1106,7 @@ void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows
                   secondsText(longest) +
                   (targetMs < SHORTEST_SHOW_MS
                        ? ", and no show lasts less than " + secondsText(SHORTEST_SHOW_MS)
+                   : targetMs >= shortest && targetMs <= longest
+                       ? ", but none of them within " + secondsText(tolerance) + " of it"
                        : ""));
 }

@@ -6,6 +6,8 @@
 #include <array>
 #include <bitset>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -502,6 +504,8 @@ constexpr int TIMED_ATTEMPTS = 8;
 constexpr int QUIET_TRAIL_ATTEMPTS = 3;
 constexpr int QUIET_ATTEMPTS_FROM = 16;
 constexpr long QUIET_FIRST_BELOW_MS = 30000;
+// Decoys tried one by one, to be left out, where a single one makes the show jump past the time.
+constexpr long BRIDGE_TRIES = 60;
 // Tries at a quiet walk, alternately spread and packed, before falling back.
 constexpr int QUIET_TRIES = 40;
 
@@ -630,11 +634,19 @@ class TrailLayout {
   long size() const { return static_cast<long>(trail_.size()); }
 
   // The puzzle with the first count trail cells laid, and quiet decoys everywhere else.
-  kit::Grid<char> puzzle(long count, std::uint32_t seed) const {
+  // With skipped, the trail cells it lists (in increasing order) are left out.
+  kit::Grid<char> puzzle(long count, std::uint32_t seed, const std::vector<long>& skipped) const {
     kit::Grid<char> grid = walk_.letters;
-    for (long k = 0; k < count; k++) {
+    auto lay = [&](long k) {
       const TrailCell& trail = trail_[static_cast<std::size_t>(k)];
       grid[trail.cell.row][trail.cell.col] = letterAt(trail.index);
+    };
+    auto skip = skipped.begin();
+    for (long k = 0; k < count; k++) {
+      if (skip != skipped.end() && *skip == k)
+        ++skip;
+      else
+        lay(k);
     }
     fillQuietly(grid, walk_.cells.front(), seed);
     return grid;
@@ -852,11 +864,19 @@ class FieldLayout {
   long size() const { return static_cast<long>(cells_.size()); }
 
   // The puzzle with the first count field cells laid, and quiet decoys everywhere else.
-  kit::Grid<char> puzzle(long count, std::uint32_t seed) const {
+  // With skipped, the field cells it lists (in increasing order) are left out.
+  kit::Grid<char> puzzle(long count, std::uint32_t seed, const std::vector<long>& skipped) const {
     kit::Grid<char> grid = walk_.letters;
+    auto lay = [&](long k) {
+      const coord& cell = cells_[static_cast<std::size_t>(k)].cell;
+      grid[cell.row][cell.col] = letters_[static_cast<std::size_t>(k)];
+    };
+    auto skip = skipped.begin();
     for (long k = 0; k < count; k++) {
-      const TrailCell& laid = cells_[static_cast<std::size_t>(k)];
-      grid[laid.cell.row][laid.cell.col] = letters_[static_cast<std::size_t>(k)];
+      if (skip != skipped.end() && *skip == k)
+        ++skip;
+      else
+        lay(k);
     }
     fillQuietly(grid, walk_.cells.front(), seed);
     return grid;
@@ -942,6 +962,37 @@ class FieldLayout {
     return count;
   }
 
+  // The field's cells in the order in which a breadth-first walk over its places, position by
+  // position from the entrance, first reaches them.
+  std::vector<int> breadthFirst(FlatField& flat) const {
+    for (const int cell : flat.touched)
+      flat.reached[static_cast<std::size_t>(cell)].reset();
+    const int steps[4] = {-flat.stride, 1, flat.stride, -1};  // north, east, south, west
+    const int first = flat.at(entrance_);
+    std::vector<int> order = {first};
+    std::vector<std::pair<int, int>> queue = {{first, entranceIndex_}};
+    flat.reached[static_cast<std::size_t>(first)].set(static_cast<std::size_t>(entranceIndex_));
+    for (std::size_t next = 0; next < queue.size(); next++) {
+      const auto [place, previous] = queue[next];
+      const int index = previous + 1;
+      if (index > LAST_FIELD_INDEX)
+        continue;
+      for (const int step : steps) {
+        const int cell = place + step;
+        auto& bits = flat.reached[static_cast<std::size_t>(cell)];
+        if (flat.letters[static_cast<std::size_t>(cell)] == letterAt(index) &&
+            !bits.test(static_cast<std::size_t>(index))) {
+          if (bits.none())
+            order.push_back(cell);
+          bits.set(static_cast<std::size_t>(index));
+          queue.push_back({cell, index});
+        }
+      }
+    }
+    flat.touched = order;
+    return order;
+  }
+
   // Gives field cells other characters where that lets the search reach more places, taking
   // the cells in the order they were laid, for a few rounds. The entrance keeps its I.
   void improve(kit::Grid<char>& field) {
@@ -976,30 +1027,22 @@ class FieldLayout {
     for (const TrailCell& laid : cells_)
       field[laid.cell.row][laid.cell.col] =
           flat.letters[static_cast<std::size_t>(flat.at(laid.cell))];
-    // The cells go in the order the search first enters them in the whole field, so that each
-    // first part of the order holds what the search meets first, and grows by about as much
-    // at every step.
-    kit::Grid<char> grid = walk_.letters;
-    kit::Grid<int> place;
-    place.resize(grid.rowCount(), grid.colCount());
-    for (std::size_t k = 0; k < cells_.size(); k++) {
-      const coord& cell = cells_[k].cell;
-      grid[cell.row][cell.col] = field[cell.row][cell.col];
-      place[cell.row][cell.col] = static_cast<int>(k) + 1;
-    }
-    EntryRecorder recorder;
-    kit::Stack<coord> path;
-    solvePuzzle(recorder, grid, NUMERAL_SEQUENCE, walk_.cells.front(), path);
+    // The cells go in the order in which places in the field become reachable, position by
+    // position: every place at the first few positions of the text beyond the entrance can be
+    // reached within a first part of the order, so each first part adds about as much again.
+    std::vector<int> place(flat.letters.size(), 0);
+    for (std::size_t k = 0; k < cells_.size(); k++)
+      place[static_cast<std::size_t>(flat.at(cells_[k].cell))] = static_cast<int>(k) + 1;
     std::vector<TrailCell> ordered;
-    for (const TrailCell& entry : recorder.entries()) {
-      int& k = place[entry.cell.row][entry.cell.col];
+    for (const int cell : breadthFirst(flat)) {
+      int& k = place[static_cast<std::size_t>(cell)];
       if (k > 0) {
         ordered.push_back(cells_[static_cast<std::size_t>(k) - 1]);
         k = 0;
       }
     }
     for (const TrailCell& laid : cells_) {
-      if (place[laid.cell.row][laid.cell.col] > 0)
+      if (place[static_cast<std::size_t>(flat.at(laid.cell))] > 0)
         ordered.push_back(laid);
     }
     cells_ = std::move(ordered);
@@ -1030,14 +1073,15 @@ void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows
   const long tolerance = showTolerance(targetMs);
   long shortest = std::numeric_limits<long>::max();
   long longest = 0;
-  // One family of puzzles around one walk: puzzleOf(count) lays the first count of its decoys,
-  // and the show grows, if not strictly, with count. Finds the shortest first part whose show
-  // reaches the time and takes it or the one before, whichever is nearer; true when that is
-  // near enough.
+  // One family of puzzles around one walk: puzzleOf(count, skipped) lays the first count of its
+  // decoys but those listed in skipped, and the show grows, if not strictly, with count. Finds
+  // the shortest first part whose show reaches the time and takes it or the one before,
+  // whichever is nearer; true when that is near enough.
   auto tryFamily = [&](const PlantedWalk& walk, long size, const auto& puzzleOf) {
-    auto showOf = [&](long count) {
-      return checkPuzzle(puzzleOf(count), walk.cells.front()).showMilliseconds;
+    auto showWith = [&](long count, const std::vector<long>& skipped) {
+      return checkPuzzle(puzzleOf(count, skipped), walk.cells.front()).showMilliseconds;
     };
+    auto showOf = [&](long count) { return showWith(count, {}); };
     const long fewest = showOf(0), most = showOf(size);
     shortest = std::min(shortest, fewest);
     longest = std::max(longest, most);
@@ -1057,9 +1101,26 @@ void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows
       best = low - 1;
       bestShow = showOf(best);
     }
+    std::vector<long> skipped;
+    if (std::abs(bestShow - targetMs) > tolerance && low > 0) {
+      // One decoy can open up a great deal at once, leaving the show short before it and long
+      // after it. The decoys laid before it are then left out one by one, the latest first,
+      // each for good while the show still reaches the time.
+      best = low;
+      bestShow = showOf(best);
+      for (long k = low - 2;
+           k >= 0 && k >= low - 1 - BRIDGE_TRIES && bestShow > targetMs + tolerance; k--) {
+        skipped.insert(skipped.begin(), k);
+        const long tried = showWith(best, skipped);
+        if (tried < targetMs - tolerance)
+          skipped.erase(skipped.begin());
+        else
+          bestShow = tried;
+      }
+    }
     if (std::abs(bestShow - targetMs) > tolerance)
       return false;
-    grid = puzzleOf(best);
+    grid = puzzleOf(best, skipped);
     start = walk.cells.front();
     return true;
   };
@@ -1075,7 +1136,9 @@ void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows
                              : attempt % 2 == 1 ? plantSpreadWalk(cols, rows, attemptSeed)
                                                 : plantWalk(cols, rows, attemptSeed);
     const TrailLayout layout(walk, cols, rows, attemptSeed);
-    return tryFamily(walk, layout.size(), [&](long count) { return layout.puzzle(count, seed); });
+    return tryFamily(walk, layout.size(), [&](long count, const std::vector<long>& skipped) {
+      return layout.puzzle(count, seed, skipped);
+    });
   };
   const bool shortShow = targetMs < QUIET_FIRST_BELOW_MS;
   for (int pass = 0; pass < 2; pass++) {
@@ -1097,7 +1160,9 @@ void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows
     if (!walk)
       continue;
     const FieldLayout layout(*walk, attemptSeed);
-    if (tryFamily(*walk, layout.size(), [&](long count) { return layout.puzzle(count, seed); }))
+    if (tryFamily(*walk, layout.size(), [&](long count, const std::vector<long>& skipped) {
+          return layout.puzzle(count, seed, skipped);
+        }))
       return;
   }
   const std::string size = amount(cols, "column") + " by " + amount(rows, "row");

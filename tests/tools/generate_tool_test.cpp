@@ -174,6 +174,10 @@ TEST(GenerateTool, MakesAShowOfTheLengthAskedForWithinTheTolerance) {
       {"29 29 --seconds 180", 180000},
       {"30 30 --seconds 300 --seed 4", 300000},
       {"40 25 --seconds 65", 65000},
+      // Times at which one decoy of the field makes the show jump past them.
+      {"8 16 --seconds 63.7 --seed 809", 63700},
+      {"16 9 --seconds 47.3 --seed 319", 47300},
+      {"16 16 --seconds 112.9 --seed 160", 112900},
       {"100 100 --seconds 28", 28000},
       {"100 100 --seconds 180 --seed 5", 180000},
       {"300 200 --seconds 400", 400000},

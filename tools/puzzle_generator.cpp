@@ -787,21 +787,22 @@ constexpr int LAST_FIELD_INDEX = 180;
 // The most cells a field may have, and the false walks in a row that may lay nothing new
 // before it counts as full.
 constexpr long FIELD_CELLS = 1000;
+constexpr int FIELD_IDLE_WALKS = 400;
 // Rounds of improving the field's characters.
 constexpr int FIELD_ROUNDS = 2;
-constexpr int FIELD_IDLE_WALKS = 400;
 // How often a false walk steps onto a cell already laid (where one fits) rather than onto a
 // free one: crossings are what make the search come back to a cell at other positions.
 constexpr int FIELD_REUSE_PERCENT = 60;
 
-// A field of decoys that the search is sent into from the start and must search through before
-// it goes on along the walk: false walks that spell the text from its first I as far as they
-// get, crossing and reusing each other's cells wherever the character fits, and holding no L,
-// so that no walk through the field is ever complete and every place the search reaches in it
-// ends as a dead end. The field keeps one cell clear of the walk, except at its entrance north
-// of the start. Its cells are kept in the order the false walks laid them, each next to a cell
-// laid before it, so any first part of that order is a field of its own that the search
-// reaches all of: the more is laid, the longer the show.
+// A field of decoys that the search is sent into early and must search through before it goes
+// on along the walk: false walks that spell the text on from the field's entrance as far as
+// they get, crossing and reusing each other's cells wherever the character fits, and holding no
+// L, so that no walk through the field is ever complete and every place the search reaches in
+// it ends as a dead end. The field keeps one cell clear of the walk, except at its entrance,
+// a cell the search looks into from the walk before the walk's own next step (north of the
+// start, where the walk allows). Its characters are then improved for the number of places the
+// search can reach, and its cells put in the order those places become reachable, so that any
+// first part of that order is a field of its own: the more is laid, the longer the show.
 class FieldLayout {
  public:
   FieldLayout(const PlantedWalk& walk, std::uint32_t seed) : walk_(walk) {

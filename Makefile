@@ -8,7 +8,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DQUILLO_WERROR=ON
 endif
 
-.PHONY: all build run test fresh-check bench sanitize fuzz format clean
+.PHONY: all build run test fresh-check bench sanitize fuzz format clean web web-test
 
 all: build
 
@@ -72,8 +72,24 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target reader_fuzz
 	scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
+# The browser build: the program compiled to WebAssembly with emscripten, with its page and the
+# bundled puzzles, in build-web/, a static folder any web host can serve (CMake's own files
+# stay in build-wasm/). emscripten's JS tools need Debian's node modules, whichever node runs.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@scripts/setup.sh web
+	$(WEB_ENV) emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release \
+	  -DQUILLO_WEB_SITE=$(CURDIR)/build-web $(CMAKE_FLAGS)
+	$(WEB_ENV) cmake --build build-wasm -j $(JOBS)
+
+# build-web/ served on 127.0.0.1 and driven in headless Chromium with puppeteer-core, at the
+# versions of tests/web/package-lock.json.
+web-test: web
+	cd tests/web && npm ci --no-audit --no-fund
+	node --test-reporter=spec tests/web/web_test.mjs build-web tests/xvfb/fixtures
+
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
 clean:
-	rm -rf build build-bench build-sanitize build-fuzz
+	rm -rf build build-bench build-sanitize build-fuzz build-wasm build-web

@@ -3,15 +3,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string_view>
-#include <system_error>
 
 #include "kit/color.h"
 #include "kit/error.h"
+#include "kit/number_text.h"
 
 namespace kit {
 namespace {
@@ -41,8 +40,7 @@ bool parseDecimal(std::string_view text, double& value) {
       (point != std::string_view::npos && fraction.empty())) {
     return false;
   }
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size() && std::isfinite(value);
+  return parseNumber(text, value) && std::isfinite(value);
 }
 
 // "Family-Style-Size": the family may itself hold hyphens, so style and size are the last
@@ -221,9 +219,7 @@ double pauseScaleFromEnvironment() {
     return 1;
   const std::string_view text = setting;
   double scale = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
-  if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(scale) ||
-      scale < 0) {
+  if (!parseNumber(text, scale) || !std::isfinite(scale) || scale < 0) {
     raiseError("QUILLO_PAUSE_SCALE must be a non-negative number, not \"" + std::string(text) +
                "\"");
   }

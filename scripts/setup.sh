@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, when they are missing.
 # As root it runs apt-get itself; otherwise it prints the one command to run and stops.
-# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz
+# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|web
 set -euo pipefail
 
 # What building and running the program needs. Besides the build tools and libraries:
@@ -14,12 +14,18 @@ build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev l
   fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo)
 # The tests' own X server and its tools, and the Wayland compositor for the Wayland test.
 display=(xvfb xdotool x11-utils weston)
+# The browser build and its tests: Debian's emscripten, the headless browser that the tests
+# drive, node for the test driver, python3 for the static server. npm is asked for only when
+# there is none: some node packages from outside Debian bring their own and conflict with it.
+web=(emscripten chromium nodejs python3)
+command -v npm >/dev/null || web+=(npm)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
   test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}") ;;
   bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev "${display[@]}") ;;
   fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
-  *) echo "usage: $0 run|test|bench|sanitize|fuzz" >&2; exit 2 ;;
+  web) packages=(make cmake "${web[@]}") ;;
+  *) echo "usage: $0 run|test|bench|sanitize|fuzz|web" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -82,9 +82,11 @@ const char* verdict(bool met) {
   return met ? "PASS" : "MISS";
 }
 
-// Every window reads the pause scale when it is created, so this must come before the window.
-void setPauseScale(const char* scale) {
-  setenv("QUILLO_PAUSE_SCALE", scale, 1);
+// The board window's options with the given pause scale.
+kit::WindowOptions atPauseScale(double scale) {
+  kit::WindowOptions options;
+  options.pauseScale = scale;
+  return options;
 }
 
 struct SearchStopped {};
@@ -176,8 +178,7 @@ std::string sizeText(const Puzzle& puzzle) {
 // The cost of one feedback call (drawing, presenting, and a pause of length 0) as the search
 // makes them, on the board of this puzzle.
 void measureFeedbackCost(const Puzzle& puzzle) {
-  setPauseScale("0");
-  PuzzleDisplay display;
+  PuzzleDisplay display(atPauseScale(0));
   display.drawBoard(puzzle.grid);
   TimedFeedback timed{display, MAX_COST_SAMPLES, {}, {}, {}, {}};
   kit::Stack<coord> path;
@@ -215,8 +216,7 @@ void measureFeedbackCost(const Puzzle& puzzle) {
 // How much later than asked 20 ms pauses end, each after a one-cell change on the board as a
 // feedback call makes it. Only the pause itself is timed; its present is included.
 void measurePauseOvershoot(const Puzzle& puzzle) {
-  setPauseScale("1");
-  PuzzleDisplay display;
+  PuzzleDisplay display(atPauseScale(1));
   display.drawBoard(puzzle.grid);
   const int rows = puzzle.grid.rowCount();
   const int cols = puzzle.grid.colCount();
@@ -248,8 +248,7 @@ void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
   const auto searchCap = static_cast<long>(maxSearchSeconds * 1000 / SEARCH_STEP_MS);
   const bool capped = puzzle.feedbackCalls > searchCap;
 
-  setPauseScale("1");
-  PuzzleDisplay display;
+  PuzzleDisplay display(atPauseScale(1));
   display.drawBoard(puzzle.grid);
   // The program echoes each played-back character to an unbuffered console; /dev/null stands in.
   std::FILE* console = std::fopen("/dev/null", "w");

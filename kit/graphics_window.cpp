@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 
 #include "kit/color.h"
 #include "kit/error.h"
+#include "kit/glyph_cache.h"
 #include "kit/number_text.h"
+#include "kit/text.h"
 
 namespace kit {
 namespace {
@@ -18,13 +21,6 @@ namespace {
 const Rgb WHITE{255, 255, 255};
 const Rgb BLACK{0, 0, 0};
 const char* const DEFAULT_FONT = "Courier-Plain-12";
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // A plain decimal number: digits, optionally a point and more digits. No sign, no exponent.
 bool parseDecimal(std::string_view text, double& value) {
@@ -44,8 +40,8 @@ bool parseDecimal(std::string_view text, double& value) {
 }
 
 // "Family-Style-Size": the family may itself hold hyphens, so style and size are the last
-// two fields.
-FontRequest parseFont(const std::string& font) {
+// two fields. The face is opened at zoom times the size.
+FontRequest parseFont(const std::string& font, double zoom) {
   auto malformed = [&font]() {
     raiseError("setFont: malformed font description \"" + font +
                "\" (expected Family-Style-Size, e.g. \"Courier-Bold-32\")");
@@ -72,31 +68,71 @@ FontRequest parseFont(const std::string& font) {
   double size = 0;
   if (!parseDecimal(text.substr(sizeDash + 1), size))
     malformed();
-  request.pixelSize = nearestPixel(size);
+  request.pixelSize = nearestPixel(size * zoom);
   return request;
 }
 
+// The part of a rectangle that lies inside another.
+PixelRect intersection(const PixelRect& a, const PixelRect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+bool contains(const PixelRect& outer, const PixelRect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+  if (a.isEmpty())
+    return b;
+  if (b.isEmpty())
+    return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+// A zoom is checked before the image is made, which it sizes.
+double checkedZoom(double zoom) {
+  if (!(zoom > 0) || !std::isfinite(zoom)) {
+    std::ostringstream message;
+    message << "GraphicsWindow: the zoom must be a positive number, not " << zoom;
+    raiseError(message.str());
+  }
+  return zoom;
+}
+
+// Beyond this many separate rectangles drawn between two presents, they are merged into one.
+constexpr std::size_t MAX_DRAWN_RECTS = 512;
+
 }  // namespace
 
-GraphicsWindow::GraphicsWindow(double width, double height)
-    : image_(std::max(nearestPixel(width), 0), std::max(nearestPixel(height), 0), WHITE),
+GraphicsWindow::GraphicsWindow(double width, double height, const WindowOptions& options)
+    : image_(std::max(nearestPixel(width * checkedZoom(options.zoom)), 0),
+             std::max(nearestPixel(height * checkedZoom(options.zoom)), 0), WHITE),
       color_(BLACK),
-      pauseScale_(pauseScaleFromEnvironment()) {
+      zoom_(options.zoom),
+      pauseScale_(options.pauseScale),
+      clip_{0, 0, image_.width(), image_.height()} {
   if (image_.width() < 1 || image_.height() < 1) {
     std::ostringstream message;
     message << "GraphicsWindow: the drawing area must be at least one pixel wide and high, not "
             << width << " x " << height;
     raiseError(message.str());
   }
-  window_ = platform().openWindow(image_.width(), image_.height(), "Quillo");
+  setPauseScale(options.pauseScale);
+  shown_.assign(image_.data(),
+                image_.data() + static_cast<std::ptrdiff_t>(image_.width()) * image_.height());
+  window_ = platform().openWindow(image_.width(), image_.height(), options.title);
   // The window comes up white and empty rather than with whatever the screen held.
-  present();
+  presentWhole();
 }
 
 GraphicsWindow::~GraphicsWindow() = default;
 
 void GraphicsWindow::erase() {
   image_.fill(WHITE);
+  noteDrawn({0, 0, image_.width(), image_.height()});
 }
 
 void GraphicsWindow::setColor(std::string color) {
@@ -112,10 +148,11 @@ const FontFace* GraphicsWindow::faceFor(const std::string& font) const {
   const auto cached = fonts_.find(font);
   if (cached != fonts_.end())
     return cached->second.get();
-  const FontRequest request = parseFont(font);
+  const FontRequest request = parseFont(font, zoom_);
   // A size that rounds to nothing selects no face: its text measures 0 and draws nothing.
-  std::unique_ptr<FontFace> face =
-      request.pixelSize > 0 ? platform().openFont(request) : std::unique_ptr<FontFace>{};
+  std::unique_ptr<FontFace> face;
+  if (request.pixelSize > 0)
+    face = std::make_unique<GlyphCache>(platform().openFont(request));
   return fonts_.emplace(font, std::move(face)).first->second.get();
 }
 
@@ -127,12 +164,39 @@ const FontFace* GraphicsWindow::currentFont() const {
   return font_;
 }
 
+PixelRect GraphicsWindow::toPixels(double x, double y, double width, double height) const {
+  return pixelRect(x * zoom_, y * zoom_, width * zoom_, height * zoom_);
+}
+
+void GraphicsWindow::noteDrawn(const PixelRect& rect) {
+  const PixelRect reached = intersection(rect, clip_);
+  if (reached.isEmpty())
+    return;
+  // A cell is drawn as a square and then boxes and text inside it: those need no rectangle of
+  // their own.
+  if (!drawn_.empty() && contains(drawn_.back(), reached))
+    return;
+  while (!drawn_.empty() && contains(reached, drawn_.back()))
+    drawn_.pop_back();
+  drawn_.push_back(reached);
+  if (drawn_.size() > MAX_DRAWN_RECTS) {
+    PixelRect all;
+    for (const PixelRect& each : drawn_)
+      all = unite(all, each);
+    drawn_.assign(1, all);
+  }
+}
+
 void GraphicsWindow::fillRectangle(double x, double y, double width, double height) {
-  image_.fillRect(pixelRect(x, y, width, height), color_);
+  const PixelRect rect = toPixels(x, y, width, height);
+  image_.fillRect(rect, color_);
+  noteDrawn(rect);
 }
 
 void GraphicsWindow::outlineRectangle(double x, double y, double width, double height) {
-  image_.outlineRect(pixelRect(x, y, width, height), color_);
+  const PixelRect rect = toPixels(x, y, width, height);
+  image_.outlineRect(rect, color_);
+  noteDrawn(rect);
 }
 
 void GraphicsWindow::drawText(std::string text, double x, double y) {
@@ -140,57 +204,113 @@ void GraphicsWindow::drawText(std::string text, double x, double y) {
   if (face == nullptr)
     return;
   const RenderedText rendered = face->render(text);
-  image_.blend(rendered.mask, nearestPixel(x) + rendered.left, nearestPixel(y) + rendered.top,
-               color_);
+  const int left = nearestPixel(x * zoom_) + rendered.left;
+  const int top = nearestPixel(y * zoom_) + rendered.top;
+  image_.blend(rendered.mask, left, top, color_);
+  noteDrawn({left, top, left + rendered.mask.width, top + rendered.mask.height});
 }
 
 void GraphicsWindow::setClip(double x, double y, double width, double height) {
-  image_.setClip(pixelRect(x, y, width, height));
+  const PixelRect rect = toPixels(x, y, width, height);
+  image_.setClip(rect);
+  clip_ = intersection(rect, {0, 0, image_.width(), image_.height()});
 }
 
 void GraphicsWindow::clearClip() {
   image_.clearClip();
+  clip_ = {0, 0, image_.width(), image_.height()};
 }
 
 double GraphicsWindow::textWidth(std::string text) const {
   const FontFace* face = currentFont();
-  return face == nullptr ? 0 : face->textWidth(text);
+  return face == nullptr ? 0 : face->textWidth(text) / zoom_;
 }
 
 double GraphicsWindow::fontAscent() const {
   const FontFace* face = currentFont();
-  return face == nullptr ? 0 : face->ascent();
+  return face == nullptr ? 0 : face->ascent() / zoom_;
+}
+
+PixelRect GraphicsWindow::takeChanged() {
+  const int width = image_.width();
+  PixelRect changed;
+  for (const PixelRect& rect : drawn_) {
+    // The rows and columns within rect where the image differs from what was shown.
+    PixelRect differs{rect.right, rect.bottom, rect.left, rect.top};
+    const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * 4;
+    for (int y = rect.top; y < rect.bottom; y++) {
+      const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(y) * width + rect.left;
+      const std::uint32_t* now = image_.data() + start;
+      std::uint32_t* was = shown_.data() + start;
+      if (std::memcmp(now, was, rowBytes) == 0)
+        continue;
+      differs.top = std::min(differs.top, y);
+      differs.bottom = y + 1;
+      int x = 0;
+      while (now[x] == was[x])
+        x++;
+      differs.left = std::min(differs.left, rect.left + x);
+      int end = rect.right - rect.left;
+      while (now[end - 1] == was[end - 1])
+        end--;
+      differs.right = std::max(differs.right, rect.left + end);
+      std::memcpy(was, now, rowBytes);
+    }
+    if (!differs.isEmpty())
+      changed = unite(changed, differs);
+  }
+  drawn_.clear();
+  return changed;
 }
 
 void GraphicsWindow::present() {
-  window_->present(image_);
+  window_->present(image_, takeChanged());
+}
+
+void GraphicsWindow::presentWhole() {
+  takeChanged();
+  window_->present(image_, {0, 0, image_.width(), image_.height()});
 }
 
 void GraphicsWindow::handle(const WindowEvent& event) {
   switch (event.kind) {
     case WindowEvent::EXPOSED:
       // The screen keeps no copy of the window's contents: show it again.
-      present();
+      presentWhole();
       break;
     case WindowEvent::CLOSE_REQUESTED:
       throw WindowClosed{};
+    case WindowEvent::KEY_PRESSED:
+      if (keyHandler_)
+        keyHandler_(event.key);
+      break;
     default:
       break;
   }
 }
 
 void GraphicsWindow::pause(double milliseconds) {
-  // The deadline is taken before presenting, so that the time the screen takes is part of
-  // the pause rather than added to it.
+  // The deadline is taken just before presenting, so that the time the screen takes is part
+  // of the pause rather than added to it.
   const double scaled = milliseconds > 0 ? std::floor(milliseconds * pauseScale_) : 0;
   // Held below a few decades so that the deadline cannot overflow the clock.
   const auto length = std::chrono::milliseconds(static_cast<long long>(std::min(scaled, 1e12)));
-  const Clock::time_point deadline = Clock::now() + length;
-  present();
+  const PixelRect changed = takeChanged();
+  Clock::time_point deadline = Clock::now() + length;
+  window_->present(image_, changed);
   for (;;) {
+    if (holding()) {
+      // What was left of the pause is kept for when it goes on.
+      const Clock::duration left = std::max(deadline - Clock::now(), Clock::duration::zero());
+      while (holding())
+        handle(window_->nextEvent(std::nullopt));
+      deadline = Clock::now() + left;
+    }
     const WindowEvent event = window_->nextEvent(deadline);
-    if (event.kind == WindowEvent::TIMED_OUT)
+    if (event.kind == WindowEvent::TIMED_OUT) {
+      stepping_ = false;
       return;
+    }
     handle(event);
   }
 }
@@ -213,17 +333,31 @@ void GraphicsWindow::waitForClick() {
   }
 }
 
-double pauseScaleFromEnvironment() {
-  const char* setting = std::getenv("QUILLO_PAUSE_SCALE");
-  if (setting == nullptr || *setting == '\0')
-    return 1;
-  const std::string_view text = setting;
-  double scale = 0;
-  if (!parseNumber(text, scale) || !std::isfinite(scale) || scale < 0) {
-    raiseError("QUILLO_PAUSE_SCALE must be a non-negative number, not \"" + std::string(text) +
-               "\"");
+void GraphicsWindow::setKeyHandler(std::function<void(Key)> handler) {
+  keyHandler_ = std::move(handler);
+}
+
+void GraphicsWindow::setPaused(bool paused) {
+  paused_ = paused;
+  stepping_ = false;
+}
+
+void GraphicsWindow::step() {
+  if (paused_)
+    stepping_ = true;
+}
+
+void GraphicsWindow::setPauseScale(double scale) {
+  if (!(scale >= 0) || !std::isfinite(scale)) {
+    std::ostringstream message;
+    message << "GraphicsWindow: the pause scale must be a non-negative number, not " << scale;
+    raiseError(message.str());
   }
-  return scale;
+  pauseScale_ = scale;
+}
+
+void GraphicsWindow::setTitle(const std::string& title) {
+  window_->setTitle(title);
 }
 
 }  // namespace kit

@@ -3,19 +3,31 @@
 // from that image and keep the window answering while they block.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/backend.h"
 #include "kit/image.h"
 
 namespace kit {
 
+// What the program decides about its window when it opens it.
+struct WindowOptions {
+  std::string title = "Quillo";
+  // Pixels per window unit: every position and size, and every font, is multiplied by it, so
+  // a zoomed window is drawn at its full resolution rather than enlarged.
+  double zoom = 1;
+  // Multiplies every pause.
+  double pauseScale = 1;
+};
+
 class GraphicsWindow {
  public:
-  // Opens a visible window with a drawing area of width x height pixels, white and empty.
-  GraphicsWindow(double width, double height);
+  // Opens a visible window with a drawing area of width x height window units, white and empty.
+  GraphicsWindow(double width, double height, const WindowOptions& options = {});
   ~GraphicsWindow();
   GraphicsWindow(const GraphicsWindow&) = delete;
   GraphicsWindow& operator=(const GraphicsWindow&) = delete;
@@ -37,17 +49,34 @@ class GraphicsWindow {
   // placed as fillRectangle places it; erase still fills the whole drawing area.
   void setClip(double x, double y, double width, double height);
   void clearClip();
-  // Advance width of text in the current font, in whole pixels.
+  // Advance width of text in the current font, in window units (whole pixels at zoom 1).
   double textWidth(std::string text) const;
-  // Height of the current font above the baseline, in whole pixels.
+  // Height of the current font above the baseline, likewise.
   double fontAscent() const;
 
   // Brings the screen up to date, then blocks for the given milliseconds (fraction dropped,
-  // scaled by QUILLO_PAUSE_SCALE). Raises WindowClosed if the user closes the window.
+  // scaled by the pause scale). Raises WindowClosed if the user closes the window. While the
+  // window is paused the pause holds, the window still answering, until it is resumed or
+  // stepped.
   void pause(double milliseconds);
   // Brings the screen up to date, then blocks until a mouse button is pressed and released
   // in the window. Clicks made before the call do not count. Raises WindowClosed likewise.
   void waitForClick();
+
+  // Keys pressed while either wait blocks go to this handler, which may pause, step or
+  // rescale the window, or raise WindowClosed to end the run as closing the window does.
+  void setKeyHandler(std::function<void(Key)> handler);
+  // A paused window holds every pause at its start (or, paused during one, where it stands)
+  // until it is resumed; then the pause runs what was left of it.
+  void setPaused(bool paused);
+  bool isPaused() const { return paused_; }
+  // While paused: lets the pause now held, or the next one, run its course, then holds again.
+  void step();
+  // The factor of every later pause.
+  void setPauseScale(double scale);
+  double pauseScale() const { return pauseScale_; }
+  void setTitle(const std::string& title);
+  double zoom() const { return zoom_; }
 
   // The off-screen image, for inspection.
   const Image& image() const { return image_; }
@@ -57,21 +86,31 @@ class GraphicsWindow {
   // Until the first setFont it is "Courier-Plain-12", opened on first use.
   const FontFace* currentFont() const;
   const FontFace* faceFor(const std::string& font) const;
+  PixelRect toPixels(double x, double y, double width, double height) const;
+  void noteDrawn(const PixelRect& rect);
+  PixelRect takeChanged();
   void present();
+  void presentWhole();
   void handle(const WindowEvent& event);
+  bool holding() const { return paused_ && !stepping_; }
 
   Image image_;
   Rgb color_;
+  double zoom_;
   double pauseScale_;
   std::unique_ptr<PlatformWindow> window_;
   // By font description; the default face is opened lazily, hence mutable.
   mutable std::map<std::string, std::unique_ptr<FontFace>> fonts_;
   mutable const FontFace* font_ = nullptr;
   mutable bool fontChosen_ = false;
+  PixelRect clip_;  // where drawing may reach, within the image
+  // What the window was last given, and the rectangles drawn into since: a present compares
+  // only those, so its cost follows what was drawn rather than the size of the image.
+  std::vector<std::uint32_t> shown_;
+  std::vector<PixelRect> drawn_;
+  std::function<void(Key)> keyHandler_;
+  bool paused_ = false;
+  bool stepping_ = false;
 };
-
-// The factor QUILLO_PAUSE_SCALE sets for every pause: 1 when unset; raises ErrorException
-// for anything but a non-negative decimal number.
-double pauseScaleFromEnvironment();
 
 }  // namespace kit

@@ -16,16 +16,19 @@ class HeadlessWindow : public PlatformWindow {
   }
   ~HeadlessWindow() override { log_->windowsClosed++; }
 
-  void present(const Image& image) override {
+  void present(const Image& image, const PixelRect& changed) override {
     // A pause takes its deadline just before presenting, so the time from here to the
     // deadline is the pause's length, however long the copy below takes.
     presentedAt_ = Clock::now();
     log_->presents++;
+    log_->changedRects.push_back(changed);
     log_->lastShown = std::make_unique<Image>(image);
   }
 
   // The script stands for events still to come, so there is nothing pending to drop.
   void discardPendingInput() override {}
+
+  void setTitle(const std::string& title) override { log_->titles.push_back(title); }
 
   WindowEvent nextEvent(std::optional<Clock::time_point> deadline) override {
     if (!log_->script.empty()) {
@@ -40,6 +43,10 @@ class HeadlessWindow : public PlatformWindow {
     return {WindowEvent::TIMED_OUT};
   }
 
+ protected:
+  // Not used: nextEvent answers from the script directly.
+  WindowEvent waitEvent(int) override { return {WindowEvent::TIMED_OUT}; }
+
  private:
   Clock::time_point presentedAt_ = Clock::now();
   // Shared, so that a window outliving its platform still has a log to write to.
@@ -48,7 +55,8 @@ class HeadlessWindow : public PlatformWindow {
 
 class HeadlessPlatform : public Platform {
  public:
-  HeadlessPlatform() : log_(std::make_shared<HeadlessLog>()) {}
+  explicit HeadlessPlatform(double desktopScale)
+      : log_(std::make_shared<HeadlessLog>()), desktopScale_(desktopScale) {}
 
   HeadlessLog& log() { return *log_; }
 
@@ -64,14 +72,17 @@ class HeadlessPlatform : public Platform {
     log_->errorBoxes.push_back(caption + "|" + text);
   }
 
+  double desktopScale() override { return desktopScale_; }
+
  private:
   std::shared_ptr<HeadlessLog> log_;
+  double desktopScale_;
 };
 
 }  // namespace
 
-HeadlessLog& installHeadlessPlatform() {
-  auto headless = std::make_unique<HeadlessPlatform>();
+HeadlessLog& installHeadlessPlatform(double desktopScale) {
+  auto headless = std::make_unique<HeadlessPlatform>(desktopScale);
   HeadlessLog& log = headless->log();
   installPlatform(std::move(headless));
   return log;

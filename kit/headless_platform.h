@@ -16,6 +16,9 @@ struct HeadlessLog {
   int windowsOpened = 0;
   int windowsClosed = 0;
   int presents = 0;
+  // The rectangle each present was told had changed, in order.
+  std::vector<PixelRect> changedRects;
+  std::vector<std::string> titles;  // every title set, in order
   // The length of each timed wait that ran out, in milliseconds from the call to the
   // deadline, rounded. A wait that hands out a scripted event instead records nothing.
   std::vector<double> pauses;
@@ -28,9 +31,7 @@ struct HeadlessLog {
 
 // Installs a headless platform and returns its log, which lives until the next install.
 // A wait with no deadline and nothing scripted raises ErrorException instead of hanging.
-HeadlessLog& installHeadlessPlatform();
-
-// The real font rasterizer, which needs no display.
-std::unique_ptr<FontFace> openSystemFont(const FontRequest& request);
+// Its desktop scale is desktopScale. Fonts come from the build's own rasterizer.
+HeadlessLog& installHeadlessPlatform(double desktopScale = 1);
 
 }  // namespace kit

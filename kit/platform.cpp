@@ -1,9 +1,10 @@
-// The process-wide current platform. The real one is created on first use, so a test that
-// installs another never touches SDL.
+// The process-wide current platform, and the deadline wait that every backend shares. The
+// build's platform is created on first use, so a test that installs another never starts it.
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "kit/backend.h"
-#include "kit/sdl/sdl_platform.h"
 
 namespace kit {
 namespace {
@@ -18,12 +19,38 @@ std::unique_ptr<Platform>& current() {
 Platform& platform() {
   std::unique_ptr<Platform>& installed = current();
   if (!installed)
-    installed = makeSdlPlatform();
+    installed = makeDefaultPlatform();
   return *installed;
 }
 
 void installPlatform(std::unique_ptr<Platform> replacement) {
   current() = std::move(replacement);
+}
+
+WindowEvent PlatformWindow::nextEvent(std::optional<Clock::time_point> deadline) {
+  if (!deadline)
+    return waitEvent(-1);
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (now >= *deadline) {
+      // One last look, so that even a pause of no length sees a close request.
+      return waitEvent(0);
+    }
+    // Wait on the event queue in whole milliseconds up to the last one, then sleep the rest
+    // precisely: an event wait's own timeout overshoots by up to a millisecond or more.
+    const auto wholeMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now).count() - 1;
+    if (wholeMs >= 1) {
+      const WindowEvent event = waitEvent(static_cast<int>(std::min<long long>(wholeMs, 1 << 30)));
+      if (event.kind != WindowEvent::TIMED_OUT)
+        return event;
+      continue;
+    }
+    const WindowEvent event = waitEvent(0);
+    if (event.kind != WindowEvent::TIMED_OUT)
+      return event;
+    std::this_thread::sleep_until(*deadline);
+  }
 }
 
 }  // namespace kit

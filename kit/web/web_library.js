@@ -21,11 +21,15 @@ mergeInto(LibraryManager.library, {
     // microseconds; the estimate follows what the timers have done lately.
     lateness: 1.0,
 
-    // Kinds of event, as the program numbers them.
+    // Kinds of event and keys, as the kit numbers them (kit/backend.h).
     TIMED_OUT: 0,
     MOUSE_PRESSED: 1,
     MOUSE_RELEASED: 2,
-    CLOSE_REQUESTED: 4,
+    KEY_PRESSED: 3,
+    CLOSE_REQUESTED: 5,
+    KEYS: {' ': 0, 'ArrowRight': 1, '.': 2, '+': 3, '=': 4, '-': 5, '0': 6, 'Escape': 7, 'q': 8,
+           'Q': 8},
+    OTHER_KEY: 9,
 
     init: function() {
       quilloWeb.channel = new MessageChannel();
@@ -48,8 +52,10 @@ mergeInto(LibraryManager.library, {
       quilloWeb.channel.port2.postMessage(0);
     },
 
-    post: function(kind, x, y) {
-      if (kind !== quilloWeb.TIMED_OUT) quilloWeb.events.push([kind, x, y]);
+    post: function(kind, x, y, key) {
+      if (kind !== quilloWeb.TIMED_OUT) {
+        quilloWeb.events.push([kind, x, y, key === undefined ? quilloWeb.OTHER_KEY : key]);
+      }
       const wake = quilloWeb.wakeUp;
       if (wake) {
         quilloWeb.wakeUp = null;
@@ -75,6 +81,7 @@ mergeInto(LibraryManager.library, {
       HEAP32[out >> 2] = event[0];
       HEAP32[(out >> 2) + 1] = event[1];
       HEAP32[(out >> 2) + 2] = event[2];
+      HEAP32[(out >> 2) + 3] = event[3];
       return true;
     },
 
@@ -128,14 +135,34 @@ mergeInto(LibraryManager.library, {
         quilloWeb.post(quilloWeb.MOUSE_RELEASED, at[0], at[1]);
       },
     };
+    // Keys typed anywhere on the page but in its controls, or behind the error dialog.
+    const keydown = function(event) {
+      const target = event.target;
+      if (target && target.closest && target.closest('input, select, textarea, button, dialog')) {
+        return;
+      }
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      // A held key repeating is not a new press.
+      if (event.repeat) return;
+      const key = quilloWeb.KEYS[event.key];
+      if (key === undefined) {
+        quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, quilloWeb.OTHER_KEY);
+        return;
+      }
+      event.preventDefault();
+      quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, key);
+    };
     const previous = canvas.quilloHandlers || {};
     Object.keys(previous).forEach(function(name) {
       canvas.removeEventListener(name, previous[name]);
     });
+    if (canvas.quilloKeydown) document.removeEventListener('keydown', canvas.quilloKeydown);
     Object.keys(handlers).forEach(function(name) {
       canvas.addEventListener(name, handlers[name]);
     });
+    document.addEventListener('keydown', keydown);
     canvas.quilloHandlers = handlers;
+    canvas.quilloKeydown = keydown;
     quilloWeb.context2d = canvas.getContext('2d');
     quilloWeb.events = [];
     return true;
@@ -165,6 +192,10 @@ mergeInto(LibraryManager.library, {
       }
     }
     quilloWeb.context2d.putImageData(frame, left, top);
+  },
+
+  quillo_window_set_title: function(title) {
+    document.title = UTF8ToString(title);
   },
 
   quillo_window_discard_input__deps: ['$quilloWeb'],

@@ -1,18 +1,10 @@
-// The browser platform: the page's canvas, its mouse events and asynchronous waits, text from
-// the browser's font engine, and the page's error dialog. Only its factory is visible here;
-// emscripten stays inside the source files.
+// What the browser backend offers beyond the kit's seam: telling the page that the run is
+// over. emscripten stays inside the backend's source files.
 #pragma once
-
-#include <memory>
-
-#include "kit/backend.h"
 
 namespace kit {
 
-std::unique_ptr<Platform> makeWebPlatform();
-
-// What the page hands the program once the run is over: its exit status. The page then
-// offers to run again.
+// Hands the page the run's exit status; the page then offers to run again.
 void reportRunEnded(int status);
 
 }  // namespace kit

@@ -25,7 +25,8 @@ bool isBlank(char ch) {
 
 }  // namespace
 
-PuzzleDisplay::PuzzleDisplay() : kit::GraphicsWindow(WINDOW_SIZE, WINDOW_SIZE) {}
+PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options)
+    : kit::GraphicsWindow(WINDOW_SIZE, WINDOW_SIZE, options) {}
 
 void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
   erase();

@@ -24,7 +24,7 @@ extern const std::string PLAYBACK_TRAIL_COLOR;  // the letters of the numeral be
 
 class PuzzleDisplay : public kit::GraphicsWindow {
  public:
-  PuzzleDisplay();
+  explicit PuzzleDisplay(const kit::WindowOptions& options = {});
 
   // Draws the whole board afresh from grid, forgetting every earlier mark.
   void drawBoard(const kit::Grid<char>& grid);

@@ -8,6 +8,7 @@
 #include "common/coord.h"
 #include "display/puzzle_display.h"
 #include "driver/puzzle_file.h"
+#include "driver/settings.h"
 #include "kit/grid.h"
 #include "kit/stack.h"
 #include "search/path_search.h"
@@ -15,7 +16,7 @@
 const std::string PUZZLE_FILE = "quillo-puzzle.txt";
 
 int programMain() {
-  PuzzleDisplay display;
+  PuzzleDisplay display(windowOptionsFromEnvironment());
   std::cout << "Welcome to the Quillo puzzle solver." << std::endl;
 
   kit::Grid<char> grid;

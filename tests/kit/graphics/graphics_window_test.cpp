@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -17,11 +18,6 @@ namespace {
 
 const kit::Rgb WHITE{255, 255, 255};
 const kit::Rgb BLACK{0, 0, 0};
-
-bool samePixels(const kit::Image& a, const kit::Image& b) {
-  return a.width() == b.width() && a.height() == b.height() &&
-         std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
-}
 
 bool allWhite(const kit::Image& image) {
   return std::all_of(image.data(), image.data() + image.width() * image.height(),
@@ -46,7 +42,6 @@ class GraphicsWindowTest : public ::testing::Test {
     return kinds;
   }
 
-  ScopedEnv scale{"QUILLO_PAUSE_SCALE", std::nullopt};
   kit::HeadlessLog* log = nullptr;
 };
 
@@ -113,21 +108,20 @@ TEST_F(GraphicsWindowTest, ABadColourRaisesAndLeavesTheColour) {
 
 TEST_F(GraphicsWindowTest, PauseShowsTheImageFirstAndAsksForTheScaledLength) {
   struct Case {
-    std::optional<std::string> scale;
+    double scale;
     double milliseconds;
     double recorded;
   };
   const Case cases[] = {
-      {std::nullopt, 20, 20}, {"", 100, 100},    {"1", 19.9, 19}, {"0.25", 20, 5},
-      {"0.25", 30, 7},        {"2", 1000, 2000}, {"0", 1000, 0},  {std::nullopt, 0.7, 0},
-      {std::nullopt, -5, 0},  {"3", -5, 0},
+      {1, 20, 20},     {1, 100, 100}, {1, 19.9, 19}, {0.25, 20, 5}, {0.25, 30, 7},
+      {2, 1000, 2000}, {0, 1000, 0},  {1, 0.7, 0},   {1, -5, 0},    {3, -5, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << "scale " << c.scale.value_or("(unset)") << ", pause " << c.milliseconds);
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", pause " << c.milliseconds);
     log = &kit::installHeadlessPlatform();
-    const ScopedEnv setting("QUILLO_PAUSE_SCALE", c.scale);
-    kit::GraphicsWindow window(6, 4);
+    kit::WindowOptions options;
+    options.pauseScale = c.scale;
+    kit::GraphicsWindow window(6, 4, options);
     window.setColor("#44aa44");
     window.fillRectangle(1, 1, 2, 2);
     window.pause(c.milliseconds);
@@ -138,27 +132,17 @@ TEST_F(GraphicsWindowTest, PauseShowsTheImageFirstAndAsksForTheScaledLength) {
   }
 }
 
-TEST_F(GraphicsWindowTest, PauseScaleIsOneWhenUnsetOrEmpty) {
-  for (const std::optional<std::string>& value :
-       {std::optional<std::string>{}, std::optional<std::string>{""}}) {
-    const ScopedEnv setting("QUILLO_PAUSE_SCALE", value);
-    EXPECT_EQ(kit::pauseScaleFromEnvironment(), 1);
+TEST_F(GraphicsWindowTest, RefusesABadZoomOrPauseScale) {
+  for (double zoom : {0.0, -1.0, std::nan(""), double(INFINITY)}) {
+    SCOPED_TRACE(zoom);
+    kit::WindowOptions options;
+    options.zoom = zoom;
+    EXPECT_THROW(kit::GraphicsWindow(5, 5, options), kit::ErrorException);
   }
-  const ScopedEnv setting("QUILLO_PAUSE_SCALE", "0.125");
-  EXPECT_EQ(kit::pauseScaleFromEnvironment(), 0.125);
-}
-
-TEST_F(GraphicsWindowTest, RefusesABadPauseScale) {
-  const char* const bad[] = {"abc", "-1", "-0.5", "1x", " 1", "1 ", "inf", "nan", "+2", ".", "0,5"};
-  for (const char* value : bad) {
-    SCOPED_TRACE(value);
-    const ScopedEnv setting("QUILLO_PAUSE_SCALE", value);
-    const std::string message =
-        std::string("QUILLO_PAUSE_SCALE must be a non-negative number, not \"") + value + "\"";
-    expectError([] { kit::pauseScaleFromEnvironment(); }, message);
-    // The window reads it when it opens, so a bad value stops it before anything shows.
-    expectError([] { kit::GraphicsWindow(5, 5); }, message);
-  }
+  kit::WindowOptions negative;
+  negative.pauseScale = -0.5;
+  expectError([&] { kit::GraphicsWindow(5, 5, negative); },
+              "GraphicsWindow: the pause scale must be a non-negative number, not -0.5");
   EXPECT_EQ(log->windowsOpened, 0);
 }
 
@@ -172,11 +156,12 @@ TEST_F(GraphicsWindowTest, PauseShowsAgainOnExposureAndIgnoresInput) {
 }
 
 TEST_F(GraphicsWindowTest, PauseEndsTheRunWhenTheWindowIsClosed) {
-  for (const char* value : {"1", "0"}) {
-    SCOPED_TRACE(value);
+  for (double scale : {1.0, 0.0}) {
+    SCOPED_TRACE(scale);
     log = &kit::installHeadlessPlatform();
-    const ScopedEnv setting("QUILLO_PAUSE_SCALE", value);
-    kit::GraphicsWindow window(6, 4);
+    kit::WindowOptions options;
+    options.pauseScale = scale;
+    kit::GraphicsWindow window(6, 4, options);
     log->script = {OTHER, CLOSE, EXPOSED};
     EXPECT_THROW(window.pause(20), kit::WindowClosed);
     EXPECT_EQ(remainingScript(), std::vector<kit::WindowEvent::Kind>{kit::WindowEvent::EXPOSED});
@@ -224,6 +209,152 @@ TEST_F(GraphicsWindowTest, AHeadlessWaitWithNothingToComeRaises) {
   log->script = {RELEASE, PRESS};
   expectError([&] { window.waitForClick(); },
               "headless window: waiting for an event that will never come");
+}
+
+TEST_F(GraphicsWindowTest, EachPresentIsToldTheRectangleThatChanged) {
+  kit::GraphicsWindow window(20, 10);
+  const kit::PixelRect whole{0, 0, 20, 10};
+  ASSERT_EQ(log->changedRects, std::vector<kit::PixelRect>{whole});
+  auto changedByNextPause = [&] {
+    window.pause(0);
+    return log->changedRects.back();
+  };
+  window.setColor("#ff4444");
+  window.fillRectangle(2, 2, 3, 3);
+  window.fillRectangle(12, 1, 1, 1);
+  EXPECT_EQ(changedByNextPause(), (kit::PixelRect{2, 1, 13, 5}));
+  // Drawn again the same: nothing changed, though the window is still presented.
+  window.fillRectangle(2, 2, 3, 3);
+  EXPECT_TRUE(changedByNextPause().isEmpty());
+  EXPECT_EQ(log->presents, 3);
+  // A large white fill changes only where red was.
+  window.setColor("White");
+  window.fillRectangle(0, 0, 11, 10);
+  EXPECT_EQ(changedByNextPause(), (kit::PixelRect{2, 2, 5, 5}));
+  // Clipped drawing, and outlines.
+  window.setColor("Black");
+  window.setClip(5, 5, 3, 3);
+  window.fillRectangle(0, 0, 20, 10);
+  window.clearClip();
+  window.outlineRectangle(15, 6, 3, 3);
+  EXPECT_EQ(changedByNextPause(), (kit::PixelRect{5, 5, 18, 9}));
+  // Text changes no more than its glyph's pixels.
+  window.setFont("Courier-Bold-8");
+  window.drawText("X", 1, 8);
+  const kit::PixelRect text = changedByNextPause();
+  EXPECT_FALSE(text.isEmpty());
+  EXPECT_GE(text.left, 1);
+  EXPECT_LE(text.bottom, 9);
+  // An exposure shows the whole image again.
+  log->script = {EXPOSED};
+  window.pause(0);
+  EXPECT_EQ(log->changedRects.back(), whole);
+  window.erase();
+  EXPECT_EQ(changedByNextPause(), (kit::PixelRect{1, 1, 18, 9}));
+  ASSERT_NE(log->lastShown, nullptr);
+  EXPECT_TRUE(samePixels(*log->lastShown, window.image()));
+}
+
+kit::WindowEvent keyPress(kit::Key key) {
+  return {kit::WindowEvent::KEY_PRESSED, 0, 0, key};
+}
+
+TEST_F(GraphicsWindowTest, KeysReachTheHandlerInBothWaits) {
+  kit::GraphicsWindow window(6, 4);
+  std::vector<kit::Key> keys;
+  window.setKeyHandler([&](kit::Key key) {
+    keys.push_back(key);
+    if (key == kit::Key::Q)
+      throw kit::WindowClosed{};
+  });
+  log->script = {keyPress(kit::Key::SPACE), PRESS, keyPress(kit::Key::PLUS), RELEASE};
+  window.waitForClick();
+  log->script = {keyPress(kit::Key::ZERO)};
+  window.pause(20);
+  EXPECT_EQ(keys, (std::vector<kit::Key>{kit::Key::SPACE, kit::Key::PLUS, kit::Key::ZERO}));
+  EXPECT_EQ(log->pauses, std::vector<double>{20});
+  // A handler may end the run as a close does.
+  log->script = {keyPress(kit::Key::Q), OTHER};
+  EXPECT_THROW(window.pause(20), kit::WindowClosed);
+  EXPECT_EQ(remainingScript(), std::vector<kit::WindowEvent::Kind>{kit::WindowEvent::OTHER});
+}
+
+TEST_F(GraphicsWindowTest, APausedWindowHoldsUntilResumedOrStepped) {
+  kit::GraphicsWindow window(6, 4);
+  window.setKeyHandler([&](kit::Key key) {
+    if (key == kit::Key::SPACE)
+      window.setPaused(!window.isPaused());
+    else if (key == kit::Key::RIGHT)
+      window.step();
+  });
+  // Paused during a pause, it holds through exposures and other input, then runs on.
+  log->script = {keyPress(kit::Key::SPACE), EXPOSED, OTHER, keyPress(kit::Key::SPACE)};
+  window.pause(20);
+  EXPECT_TRUE(log->script.empty());
+  EXPECT_EQ(log->pauses, std::vector<double>{20});
+  EXPECT_FALSE(window.isPaused());
+  // Each step lets exactly one pause run its course.
+  window.setPaused(true);
+  for (int step = 0; step < 2; step++) {
+    log->script = {keyPress(kit::Key::RIGHT)};
+    window.pause(100);
+  }
+  EXPECT_EQ(log->pauses, (std::vector<double>{20, 100, 100}));
+  // With no step the next pause holds: headless, that is a wait for an event that never comes.
+  expectError([&] { window.pause(100); },
+              "headless window: waiting for an event that will never come");
+  // A close ends a held pause.
+  log->script = {CLOSE};
+  EXPECT_THROW(window.pause(100), kit::WindowClosed);
+  // Stepping does nothing unless paused.
+  window.setPaused(false);
+  window.step();
+  window.pause(20);
+  EXPECT_EQ(log->pauses, (std::vector<double>{20, 100, 100, 20}));
+}
+
+TEST_F(GraphicsWindowTest, ThePauseScaleCanChangeAndTitlesReachTheWindow) {
+  kit::WindowOptions options;
+  options.title = "Board";
+  kit::GraphicsWindow window(6, 4, options);
+  window.setPauseScale(0.5);
+  window.pause(20);
+  window.setPauseScale(16);
+  window.pause(20);
+  EXPECT_EQ(window.pauseScale(), 16);
+  EXPECT_EQ(log->pauses, (std::vector<double>{10, 320}));
+  window.setTitle("Board - paused");
+  EXPECT_EQ(log->titles, std::vector<std::string>{"Board - paused"});
+}
+
+TEST_F(GraphicsWindowTest, AZoomedWindowDrawsAtItsOwnResolution) {
+  struct Case {
+    double zoom;
+    int side;             // pixels of a 10-unit square window
+    kit::PixelRect rect;  // of fillRectangle(1.2, 2, 3, 1)
+  };
+  const Case cases[] = {
+      {1, 10, {1, 2, 4, 3}},
+      {2, 20, {2, 4, 8, 6}},
+      {1.5, 15, {2, 3, 6, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    log = &kit::installHeadlessPlatform();
+    kit::WindowOptions options;
+    options.zoom = c.zoom;
+    kit::GraphicsWindow window(10, 10, options);
+    EXPECT_EQ(window.image().width(), c.side);
+    EXPECT_EQ(window.image().height(), c.side);
+    window.fillRectangle(1.2, 2, 3, 1);
+    window.pause(0);
+    EXPECT_EQ(log->changedRects.back(), c.rect);
+    // Fonts open at zoom times their size, and measure in window units.
+    window.setFont("Courier-Bold-20");
+    const auto face = kit::openSystemFont({"Courier", true, false, kit::nearestPixel(20 * c.zoom)});
+    EXPECT_DOUBLE_EQ(window.fontAscent(), face->ascent() / c.zoom);
+    EXPECT_DOUBLE_EQ(window.textWidth("XIV"), face->textWidth("XIV") / c.zoom);
+  }
 }
 
 TEST_F(GraphicsWindowTest, HeadlessErrorBoxesAreRecorded) {

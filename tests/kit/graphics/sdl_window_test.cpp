@@ -19,7 +19,6 @@ class SdlWindowTest : public ::testing::Test {
   void SetUp() override { kit::installPlatform(nullptr); }
 
   ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
-  ScopedEnv scale{"QUILLO_PAUSE_SCALE", std::nullopt};
 };
 
 TEST_F(SdlWindowTest, OpensShowsAndPausesAtLeastTheTimeAsked) {
@@ -44,8 +43,9 @@ TEST_F(SdlWindowTest, OpensShowsAndPausesAtLeastTheTimeAsked) {
 }
 
 TEST_F(SdlWindowTest, AScaledPauseStillLastsItsScaledLength) {
-  const ScopedEnv half("QUILLO_PAUSE_SCALE", "0.5");
-  kit::GraphicsWindow window(20, 10);
+  kit::WindowOptions half;
+  half.pauseScale = 0.5;
+  kit::GraphicsWindow window(20, 10, half);
   const auto start = std::chrono::steady_clock::now();
   window.pause(41);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));

@@ -36,11 +36,6 @@ Ink inkOf(const kit::Image& image) {
   return ink;
 }
 
-bool samePixels(const kit::Image& a, const kit::Image& b) {
-  return a.width() == b.width() && a.height() == b.height() &&
-         std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
-}
-
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override { kit::installHeadlessPlatform(); }
@@ -281,9 +276,12 @@ class CountingPlatform : public kit::Platform {
  public:
   class Window : public kit::PlatformWindow {
    public:
-    void present(const kit::Image&) override {}
+    void present(const kit::Image&, const kit::PixelRect&) override {}
+    void setTitle(const std::string&) override {}
     void discardPendingInput() override {}
-    kit::WindowEvent nextEvent(std::optional<kit::Clock::time_point>) override { return {}; }
+
+   protected:
+    kit::WindowEvent waitEvent(int) override { return {}; }
   };
   std::unique_ptr<kit::PlatformWindow> openWindow(int, int, const std::string&) override {
     return std::make_unique<Window>();

@@ -15,14 +15,15 @@ build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev l
 # The tests' own X server and its tools, and the Wayland compositor for the Wayland test.
 display=(xvfb xdotool x11-utils weston)
 # The browser build and its tests: Debian's emscripten, the headless browser that the tests
-# drive, node for the test driver, python3 for the static server. npm is asked for only when
-# there is none: some node packages from outside Debian bring their own and conflict with it.
-web=(emscripten chromium nodejs python3)
+# drive with the board's Courier New face (Liberation Mono, as on the desktop), node for the
+# test driver, python3 to serve the folder by hand. npm is asked for only when there is none:
+# some node packages from outside Debian bring their own and conflict with it.
+web=(emscripten chromium fonts-liberation2 nodejs python3)
 command -v npm >/dev/null || web+=(npm)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
   test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}") ;;
-  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev "${display[@]}") ;;
+  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev "${display[@]}" "${web[@]}") ;;
   fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
   web) packages=(make cmake "${web[@]}") ;;
   *) echo "usage: $0 run|test|bench|sanitize|fuzz|web" >&2; exit 2 ;;

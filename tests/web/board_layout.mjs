@@ -1,7 +1,8 @@
 // The board's layout rules, worked out on their own as the desktop window test works them
 // out, and a check of a screenshot of the canvas against them: 468 units of width shared by
 // the columns, 18 units of margin, the board centred vertically, a cell's box inset by 2 and
-// its inner box by 8; every edge lands on the nearest pixel.
+// its inner box by 8; every edge lands on the nearest pixel. At a zoom z every position is z
+// times as far from the corner, in pixels, before it is rounded.
 import fs from 'node:fs';
 
 export const WINDOW_SIZE = 504;
@@ -21,24 +22,26 @@ export function loadPuzzle(path) {
 }
 
 export class Layout {
-  constructor(puzzle) {
+  constructor(puzzle, zoom = 1) {
+    this.zoom = zoom;
     this.cellSize = 468 / puzzle.cols;
     this.xOffset = 18;
     this.yOffset = (WINDOW_SIZE - puzzle.rows * this.cellSize) / 2;
   }
   // Pixel columns [left, right) and rows [top, bottom) of a square inset into a cell.
   inset(row, col, by) {
+    const z = this.zoom;
     const x = col * this.cellSize + this.xOffset + by;
     const y = row * this.cellSize + this.yOffset + by;
     const side = this.cellSize - 2 * by;
     // As std::lround: halves away from zero (all positions here are positive).
-    return {left: Math.round(x), top: Math.round(y), right: Math.round(x + side),
-            bottom: Math.round(y + side)};
+    return {left: Math.round(x * z), top: Math.round(y * z), right: Math.round((x + side) * z),
+            bottom: Math.round((y + side) * z)};
   }
   box(row, col) { return this.inset(row, col, 2); }
   innerBox(row, col) { return this.inset(row, col, 8); }
-  centreX(col) { return col * this.cellSize + this.xOffset + this.cellSize / 2; }
-  centreY(row) { return row * this.cellSize + this.yOffset + this.cellSize / 2; }
+  centreX(col) { return (col * this.cellSize + this.xOffset + this.cellSize / 2) * this.zoom; }
+  centreY(row) { return (row * this.cellSize + this.yOffset + this.cellSize / 2) * this.zoom; }
 }
 
 // A decoded screenshot: width, height and RGBA bytes.
@@ -51,22 +54,23 @@ const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 const show = rgb => `rgb(${rgb.join(', ')})`;
 
 // The faults of a screenshot of the board at the click wait, as text ('' when there are none).
-export function boardLayoutFaults(shot, puzzle) {
-  const layout = new Layout(puzzle);
+export function boardLayoutFaults(shot, puzzle, zoom = 1) {
+  const layout = new Layout(puzzle, zoom);
   const faults = [];
-  if (shot.width !== WINDOW_SIZE || shot.height !== WINDOW_SIZE) {
-    return `the canvas shows ${shot.width} x ${shot.height} pixels`;
+  const size = Math.round(WINDOW_SIZE * zoom);
+  if (shot.width !== size || shot.height !== size) {
+    return `the canvas shows ${shot.width} x ${shot.height} pixels, not ${size} x ${size}`;
   }
   const BACKGROUND = -1;
   const OUTLINE = -2;
-  const role = new Int32Array(WINDOW_SIZE * WINDOW_SIZE).fill(BACKGROUND);
+  const role = new Int32Array(size * size).fill(BACKGROUND);
   for (let r = 0; r < puzzle.rows; r++) {
     for (let c = 0; c < puzzle.cols; c++) {
       const box = layout.box(r, c);
-      for (let y = Math.max(box.top, 0); y < Math.min(box.bottom, WINDOW_SIZE); y++) {
-        for (let x = Math.max(box.left, 0); x < Math.min(box.right, WINDOW_SIZE); x++) {
+      for (let y = Math.max(box.top, 0); y < Math.min(box.bottom, size); y++) {
+        for (let x = Math.max(box.left, 0); x < Math.min(box.right, size); x++) {
           const edge = x === box.left || x === box.right - 1 || y === box.top || y === box.bottom - 1;
-          role[y * WINDOW_SIZE + x] = edge ? OUTLINE : r * 1000 + c;
+          role[y * size + x] = edge ? OUTLINE : r * 1000 + c;
         }
       }
     }
@@ -76,10 +80,10 @@ export function boardLayoutFaults(shot, puzzle) {
   const report = (x, y, seen, expected) => {
     if (wrong++ < 8) faults.push(`(${x}, ${y}) is ${show(seen)}, expected ${expected}`);
   };
-  for (let y = 0; y < WINDOW_SIZE; y++) {
-    for (let x = 0; x < WINDOW_SIZE; x++) {
+  for (let y = 0; y < size; y++) {
+    for (let x = 0; x < size; x++) {
       const seen = pixelAt(shot, x, y);
-      const what = role[y * WINDOW_SIZE + x];
+      const what = role[y * size + x];
       if (what === BACKGROUND) {
         if (!same(seen, WHITE)) report(x, y, seen, 'white background');
       } else if (what === OUTLINE) {
@@ -93,7 +97,7 @@ export function boardLayoutFaults(shot, puzzle) {
           report(x, y, seen, 'white or black ink');
         } else if (seen[0] < 128) {
           const cell = ink.get(what) ||
-              {left: WINDOW_SIZE, top: WINDOW_SIZE, right: -1, bottom: -1, black: false};
+              {left: size, top: size, right: -1, bottom: -1, black: false};
           cell.left = Math.min(cell.left, x);
           cell.right = Math.max(cell.right, x);
           cell.top = Math.min(cell.top, y);
@@ -104,8 +108,8 @@ export function boardLayoutFaults(shot, puzzle) {
       }
     }
   }
-  let lowestBaseline = WINDOW_SIZE;
-  let highestBaseline = -WINDOW_SIZE;
+  let lowestBaseline = size;
+  let highestBaseline = -size;
   for (let r = 0; r < puzzle.rows; r++) {
     for (let c = 0; c < puzzle.cols; c++) {
       if (puzzle.at(r, c) === ' ') continue;
@@ -115,10 +119,11 @@ export function boardLayoutFaults(shot, puzzle) {
         faults.push(where + 'no black ink');
         continue;
       }
-      // Centred across; and the part above the baseline is centred on the cell's middle, so
-      // a capital letter always covers it.
+      // Centred across (by its advance: a glyph's ink may lean a little to one side, more so
+      // at a zoom); and the part above the baseline is centred on the cell's middle, so a
+      // capital letter always covers it.
       const inkCentreX = (cell.left + cell.right + 1) / 2;
-      if (Math.abs(inkCentreX - layout.centreX(c)) > 1.5) {
+      if (Math.abs(inkCentreX - layout.centreX(c)) > 1.5 * zoom) {
         faults.push(where + `ink centred at x ${inkCentreX}, cell centre ${layout.centreX(c)}`);
       }
       const middle = layout.centreY(r);

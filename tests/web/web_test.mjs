@@ -4,11 +4,11 @@
 // Usage: node web_test.mjs SITE_DIR FIXTURES_DIR
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 import {PNG} from 'pngjs';
 import {boardLayoutFaults, countColours, loadPuzzle} from './board_layout.mjs';
-import {serveFolders} from './static_server.mjs';
+import {launchBrowser, serveFolders} from './browser.mjs';
 
 const [site, fixtures] = process.argv.slice(2).map(p => path.resolve(p));
 if (!site || !fixtures) {
@@ -36,13 +36,7 @@ let browser;
 
 before(async () => {
   server = await serveFolders({'/': site, '/fixtures/': fixtures});
-  browser = await puppeteer.launch({
-    executablePath: process.env.QUILLO_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    // As root Chromium runs only without its sandbox. The colour profile is fixed so that
-    // screenshots hold the canvas's own pixel values.
-    args: ['--no-sandbox', '--force-color-profile=srgb', '--disable-gpu'],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -50,9 +44,9 @@ after(async () => {
   if (server) await server.close();
 });
 
-async function openPage(query) {
+async function openPage(query, deviceScaleFactor = 1) {
   const page = await browser.newPage();
-  await page.setViewport({width: 800, height: 1000, deviceScaleFactor: 1});
+  await page.setViewport({width: 800, height: 1000, deviceScaleFactor});
   const problems = [];
   page.on('pageerror', e => problems.push(String(e)));
   page.on('console', m => { if (m.type() === 'error') problems.push(m.text()); });
@@ -116,6 +110,28 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 12}, () => {
     assert.equal(boardLayoutFaults(shot, loadPuzzle(fixture('solvable-7x5.txt'))), '');
     assert.deepEqual(page.problems, []);
     await page.close();
+  });
+
+  test('on a screen of twice the pixel density the board is drawn at twice the resolution',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0', 2);
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    const size = await page.$eval('#board', c => [c.width, c.height, c.clientWidth, c.clientHeight]);
+    assert.deepEqual(size, [1008, 1008, 504, 504]);
+    const shot = await canvasShot(page);
+    assert.equal(boardLayoutFaults(shot, loadPuzzle(fixture('solvable-7x5.txt')), 2), '');
+    // A click anywhere on the board still starts the search.
+    await clickBoard(page);
+    await waitForRunEnd(page, QUICK_RUN);
+    assert.equal(await consoleText(page), SOLVED_RUN);
+    await page.close();
+  });
+
+  test('the program is under 1 MB', () => {
+    const bytes = ['quillo.js', 'quillo.wasm']
+                      .map(f => fs.statSync(path.join(site, f)).size)
+                      .reduce((a, b) => a + b);
+    assert.ok(bytes < 1000000, `quillo.js and quillo.wasm hold ${bytes} bytes`);
   });
 
   test('a solvable puzzle: the whole story on the console, then "Run again"',

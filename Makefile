@@ -40,11 +40,13 @@ test:
 fresh-check:
 	scripts/fresh-machine-check.sh
 
-bench:
+# The desktop figures in a private Xvfb, then the browser build's whole runs in headless Chromium.
+bench: web
 	@scripts/setup.sh bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUILLO_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
-	scripts/bench.sh build-bench
+	cd tests/web && npm ci --no-audit --no-fund
+	scripts/bench.sh build-bench build-web
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer. The first
 # report of either fails the test that caused it; leaks are reported at each process's exit,
@@ -83,10 +85,11 @@ web:
 	$(WEB_ENV) cmake --build build-wasm -j $(JOBS)
 
 # build-web/ served on 127.0.0.1 and driven in headless Chromium with puppeteer-core, at the
-# versions of tests/web/package-lock.json.
+# versions of tests/web/package-lock.json; and the kit's tests built for the browser, run there.
 web-test: web
 	cd tests/web && npm ci --no-audit --no-fund
-	node --test-reporter=spec tests/web/web_test.mjs build-web tests/xvfb/fixtures
+	node --test-reporter=spec tests/web/web_test.mjs build-web tests/xvfb/fixtures \
+	  build-wasm/tests/kit/web
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')

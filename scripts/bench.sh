@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Measures the program's pacing and cost in an X server of its own (Xvfb), for the bundled
 # puzzle and for a generated 29 x 29 one, and prints a table of figures against their targets.
-# It only reports: a missed target does not fail the script.
-# Usage: scripts/bench.sh BUILD_DIR   (make bench configures build-bench and runs this)
+# With the browser build's folder as well, each puzzle is also run whole in headless Chromium
+# (bench/web_bench.mjs). It only reports: a missed target does not fail the script.
+# Usage: scripts/bench.sh BUILD_DIR [WEB_SITE_DIR]   (make bench builds both and runs this)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?usage: scripts/bench.sh BUILD_DIR}
 [[ "$build" = /* ]] || build="$root/$build"
+site=${2:-}
+[[ -z "$site" || "$site" = /* ]] || site="$root/$site"
 bench="$build/bench/quillo_bench"
 quillo="$build/quillo"
 generate="$build/tools/quillo-generate"
@@ -123,5 +126,9 @@ for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
   puzzle=${entry#*|}
   "$bench" "$puzzle" "$label"
   idle_cpu "$label" "$puzzle"
+  if [[ -n "$site" ]]; then
+    node "$root/bench/web_bench.mjs" "$site" "$puzzle" "$label" "$build/tools/quillo-check" ||
+      row "$label" "browser run, scale 1: wall / sum of pauses" "did not run" "<= 1.03" "MISS"
+  fi
   echo
 done

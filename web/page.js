@@ -119,20 +119,21 @@
 
   function chosen() {
     const option = chooser.selectedOptions[0];
-    return option && option.file ? {file: option.file, name: option.value}
+    return option && option.file ? {file: option.file, name: option.textContent}
                                  : {url: chooser.value, name: chooser.value};
   }
 
+  let picked = 0;
   chooser.addEventListener('change', () => run(chosen()));
   filePicker.addEventListener('change', () => {
     const file = filePicker.files[0];
     if (!file) return;
     const option = document.createElement('option');
     option.textContent = file.name;
-    option.value = file.name;
+    // A picked file may share its name with a bundled puzzle.
+    option.value = 'picked:' + (++picked) + ':' + file.name;
     option.file = file;
     chooser.appendChild(option);
-    chooser.value = file.name;
     option.selected = true;
     filePicker.value = '';
     run({file: file, name: file.name});

@@ -255,9 +255,14 @@ mergeInto(LibraryManager.library, {
       pixelSize: pixelSize,
       advances: new Map(),
     };
-    const metrics = quilloWeb.context(font).measureText('');
-    font.ascent = Math.ceil(metrics.fontBoundingBoxAscent - 1e-3);
-    font.descent = Math.ceil(metrics.fontBoundingBoxDescent - 1e-3);
+    // The browser rounds a face's ascent to whole pixels at every size, where the desktop's
+    // rasterizer takes the face's own ascent, scaled to 1/64 pixel, and rounds it up. At 2048
+    // pixels (the em of most faces, Liberation Mono's among them) the rounded ascent is the
+    // face's own, so it is measured there and scaled as the desktop scales it.
+    const large = {family: font.family, bold: font.bold, italic: font.italic, pixelSize: 2048,
+                   advances: null};
+    const faceAscent = quilloWeb.context(large).measureText('').fontBoundingBoxAscent / 2048;
+    font.ascent = Math.ceil(Math.round(faceAscent * pixelSize * 64) / 64);
     quilloWeb.fonts.push(font);
     return quilloWeb.fonts.length - 1;
   },
@@ -298,7 +303,8 @@ mergeInto(LibraryManager.library, {
       if (visible) {
         const m = context.measureText(ch);
         left = Math.min(left, Math.floor(pen - m.actualBoundingBoxLeft));
-        right = Math.max(right, Math.ceil(pen + m.actualBoundingBoxRight));
+        // Each glyph's mask spans at least its advance, as on the desktop.
+        right = Math.max(right, pen + advance, Math.ceil(pen + m.actualBoundingBoxRight));
         above = Math.max(above, Math.ceil(m.actualBoundingBoxAscent));
         below = Math.max(below, Math.ceil(m.actualBoundingBoxDescent));
         glyphs.push([ch, pen]);

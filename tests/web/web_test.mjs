@@ -1,7 +1,8 @@
 // The browser build in headless Chromium, driven with puppeteer-core: the page served on
 // 127.0.0.1, a run of each kind read off the console pane exactly, the board read off
 // screenshots of the canvas, the error dialog, and the three ways of choosing a puzzle.
-// Usage: node web_test.mjs SITE_DIR FIXTURES_DIR
+// Also the kit's own tests, built for the browser, run on the page's platform.
+// Usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -10,9 +11,9 @@ import {PNG} from 'pngjs';
 import {boardLayoutFaults, countColours, loadPuzzle} from './board_layout.mjs';
 import {launchBrowser, serveFolders} from './browser.mjs';
 
-const [site, fixtures] = process.argv.slice(2).map(p => path.resolve(p));
-if (!site || !fixtures) {
-  console.error('usage: node web_test.mjs SITE_DIR FIXTURES_DIR');
+const [site, fixtures, kitTests] = process.argv.slice(2).map(p => path.resolve(p));
+if (!site || !fixtures || !kitTests) {
+  console.error('usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR');
   process.exit(2);
 }
 
@@ -35,7 +36,7 @@ let server;
 let browser;
 
 before(async () => {
-  server = await serveFolders({'/': site, '/fixtures/': fixtures});
+  server = await serveFolders({'/': site, '/fixtures/': fixtures, '/kit-tests/': kitTests});
   browser = await launchBrowser();
 });
 
@@ -124,6 +125,18 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 12}, () => {
     await clickBoard(page);
     await waitForRunEnd(page, QUICK_RUN);
     assert.equal(await consoleText(page), SOLVED_RUN);
+    await page.close();
+  });
+
+  test('the kit\'s tests pass on the browser\'s platform', {timeout: CASE_LIMIT}, async () => {
+    const page = await browser.newPage();
+    await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1});
+    await page.goto(server.url + 'kit-tests/index.html');
+    await page.waitForSelector('body[data-status]', {timeout: CASE_LIMIT - 5000});
+    const status = await page.$eval('body', b => b.dataset.status);
+    const output = await consoleText(page);
+    assert.equal(status, '0', output);
+    assert.match(output, /\[  PASSED  \] \d+ tests?\./);
     await page.close();
   });
 
@@ -233,7 +246,8 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 12}, () => {
     const picker = await page.$('#file');
     await picker.uploadFile(fixture('no-solution-7x5.txt'));
     await waitForRun(page, 'no-solution-7x5.txt');
-    assert.equal(await page.$eval('#puzzle', s => s.value), 'no-solution-7x5.txt');
+    assert.equal(await page.$eval('#puzzle', s => s.selectedOptions[0].textContent),
+                 'no-solution-7x5.txt');
     await clickBoard(page);
     await waitForRunEnd(page, QUICK_RUN);
     assert.equal(await consoleText(page), GREETING + PROMPT + '\n' + NO_SOLUTION);

@@ -16,9 +16,10 @@ build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev l
 display=(xvfb xdotool x11-utils weston)
 # The browser build and its tests: Debian's emscripten, the headless browser that the tests
 # drive with the board's Courier New face (Liberation Mono, as on the desktop), node for the
-# test driver, python3 to serve the folder by hand. npm is asked for only when there is none:
-# some node packages from outside Debian bring their own and conflict with it.
-web=(emscripten chromium fonts-liberation2 nodejs python3)
+# test driver, GoogleTest's sources for the kit's tests built for the browser, python3 to serve
+# the folder by hand. npm is asked for only when there is none: some node packages from outside
+# Debian bring their own and conflict with it.
+web=(emscripten chromium fonts-liberation2 nodejs googletest python3)
 command -v npm >/dev/null || web+=(npm)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;

@@ -17,9 +17,11 @@
   let compiled = null;
   function compile() {
     if (!compiled) {
-      compiled = (typeof WebAssembly.compileStreaming === 'function'
-          ? WebAssembly.compileStreaming(fetch('quillo.wasm'))
-          : fetch('quillo.wasm').then(r => r.arrayBuffer()).then(b => WebAssembly.compile(b)));
+      const whole = () => fetch('quillo.wasm').then(r => r.arrayBuffer()).then(b => WebAssembly.compile(b));
+      // Compiling while it downloads needs the server to call it application/wasm.
+      compiled = typeof WebAssembly.compileStreaming === 'function'
+          ? WebAssembly.compileStreaming(fetch('quillo.wasm')).catch(whole)
+          : whole();
     }
     return compiled;
   }

@@ -78,7 +78,13 @@
   let running = null;  // {module, ended: Promise} of the run in progress
   let lastSource = null;
 
-  async function run(source) {
+  // Runs start one after another, however quickly the user chooses.
+  let queue = Promise.resolve();
+  function run(source) {
+    queue = queue.then(() => start(source)).catch(e => pageError(String(e)));
+  }
+
+  async function start(source) {
     if (running) {
       // The run in progress ends as if its window were closed.
       const current = running;

@@ -10,7 +10,7 @@
 mergeInto(LibraryManager.library, {
   $quilloWeb__postset: 'quilloWeb.init();',
   $quilloWeb: {
-    events: [],      // [kind, x, y] not yet handed to the program
+    events: [],      // [kind, x, y, key] not yet handed to the program
     wakeUp: null,    // resumes a wait in progress
     closing: false,  // the page asked the run to end
     fonts: [],

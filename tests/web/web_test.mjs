@@ -255,9 +255,11 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 12}, () => {
     await page.close();
   });
 
-  test('a bundled puzzle chosen from the list runs', {timeout: CASE_LIMIT}, async () => {
+  test('a bundled puzzle chosen from the list runs, the last of two chosen at once', {timeout: CASE_LIMIT}, async () => {
     const page = await openPage('?scale=0');
     await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    // Two choices in quick succession: the second one is what runs.
+    await page.select('#puzzle', 'puzzles/small.txt');
     await page.select('#puzzle', 'puzzles/no-solution.txt');
     await waitForRun(page, 'puzzles/no-solution.txt');
     await clickBoard(page);

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, when they are missing.
 # As root it runs apt-get itself; otherwise it prints the one command to run and stops.
-# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|web
+# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|web
 set -euo pipefail
 
-# What building and running the program needs. Besides the build tools and libraries:
+# What building and running the program needs. Besides the build tools and libraries (giflib
+# among them, for recordings):
 # - fonts-liberation2: the board's Courier New face;
 # - xfonts-base: the X core fonts that SDL's error box on X11 draws with (an X server without
 #   them, a bare Xvfb for one, shows no box at all);
 # - libdecor-0-plugin-1-cairo: the window's title bar and close button on Wayland compositors
 #   that leave decorations to the program.
 build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
-  fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo)
+  libgif-dev fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo)
 # The tests' own X server and its tools, and the Wayland compositor for the Wayland test.
 display=(xvfb xdotool x11-utils weston)
+# The install test's checkers: the desktop entry, the AppStream metadata, the manual pages
+# (groff), and the icon's PNG against its SVG (rsvg-convert).
+installed=(desktop-file-utils appstream groff-base librsvg2-bin)
+# Making the Debian package: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack
+# finds the binaries to ask dpkg-shlibdeps about.
+package=(dpkg-dev file)
 # The browser build and its tests: Debian's emscripten, the headless browser that the tests
 # drive with the board's Courier New face (Liberation Mono, as on the desktop), node for the
 # test driver, GoogleTest's sources for the kit's tests built for the browser, python3 to serve
@@ -23,11 +30,13 @@ web=(emscripten chromium fonts-liberation2 nodejs googletest python3)
 command -v npm >/dev/null || web+=(npm)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
-  test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}") ;;
+  test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}" "${installed[@]}") ;;
   bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev "${display[@]}" "${web[@]}") ;;
   fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
+  package) packages=("${build[@]}" "${package[@]}") ;;
+  lintian) packages=(lintian) ;;
   web) packages=(make cmake "${web[@]}") ;;
-  *) echo "usage: $0 run|test|bench|sanitize|fuzz|web" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|bench|sanitize|fuzz|package|lintian|web" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -151,8 +151,10 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 12}, () => {
        {timeout: CASE_LIMIT}, async () => {
     const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0');
     await waitForConsole(page, GREETING + PROMPT, STARTUP);
-    // Nothing but a click starts the search.
+    // Nothing but a click starts the search: not the pointer's motion, nor keys.
     await page.mouse.move(100, 100);
+    await page.mouse.move(300, 420);
+    for (const key of ['a', 'Enter', 'Space', 'ArrowRight']) await page.keyboard.press(key);
     await new Promise(r => setTimeout(r, 300));
     assert.equal(await consoleText(page), GREETING + PROMPT);
     await clickBoard(page);

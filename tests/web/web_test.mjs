@@ -196,7 +196,7 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 12}, () => {
 
   test('the search\'s colours, then the playback\'s, are seen on the canvas',
        {timeout: CASE_LIMIT}, async () => {
-    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0.5');
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=1');
     await waitForConsole(page, GREETING + PROMPT, STARTUP);
     await clickBoard(page);
     // The second after the search found its walk shows that walk; then the board is redrawn
@@ -214,16 +214,30 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 12}, () => {
   });
 
   test('the page answers while the program pauses', {timeout: CASE_LIMIT}, async () => {
-    // Each search step pauses 2 s here.
-    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=100');
+    // Each search step pauses 20 s here; a page held by the pause would answer only after it.
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=1000');
     await waitForConsole(page, GREETING + PROMPT, STARTUP);
     await clickBoard(page);
     await waitForConsole(page, GREETING + PROMPT + '\n', STARTUP);
     for (let i = 0; i < 5; i++) {
       const start = Date.now();
       await page.evaluate(() => new Promise(r => setTimeout(r, 10)));
-      assert.ok(Date.now() - start < 500, `the page took ${Date.now() - start} ms to answer`);
+      assert.ok(Date.now() - start < 5000, `the page took ${Date.now() - start} ms to answer`);
     }
+    await page.close();
+  });
+
+  test('choosing another puzzle during a pause ends the search at once', {timeout: CASE_LIMIT},
+       async () => {
+    // Each search step pauses 20 s, longer than the new run is given to start: only the close
+    // path can end the pause in time.
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=1000');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await clickBoard(page);
+    await waitForConsole(page, GREETING + PROMPT + '\n', STARTUP);
+    await page.select('#puzzle', 'puzzles/no-solution.txt');
+    await waitForRun(page, 'puzzles/no-solution.txt');
+    assert.equal(await errorText(page), '');
     await page.close();
   });
 

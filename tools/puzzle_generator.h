@@ -60,10 +60,12 @@ long showTolerance(long targetMs);
 
 // Fills grid and start with a puzzle of cols x rows whose show lasts targetMs within
 // showTolerance(targetMs), measured with the program's search. The same size, time and seed
-// always give the same puzzle. The walk is the one plantWalk plants; the decoys around it are
-// laid out as false trails that branch off the walk, as many as the time needs, and every other
-// cell gets a decoy that the search never enters. Raises kit::ErrorException as plantWalk does,
-// and when the board cannot make a show of that length, naming the shortest and longest shows
-// it can make.
+// always give the same puzzle. It tries, in turn, walks of several kinds with false trails
+// branching off them (quiet walks, along which the search meets no dead end, give the shortest
+// shows), then walks packed into a corner beside a field of crossing false walks that the
+// search must search through first (the longest shows); from each it takes as many of the
+// decoys as the time needs, and every other cell gets a decoy that the search never enters.
+// Raises kit::ErrorException as plantWalk does, and when the board cannot make a show of that
+// length, naming the shortest and longest shows it can make.
 void generateTimedPuzzle(kit::Grid<char>& grid, coord& start, int cols, int rows,
                          std::uint32_t seed, long targetMs);

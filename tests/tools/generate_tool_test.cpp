@@ -153,6 +153,7 @@ TimedRun generateTimed(const std::string& args) {
   return timed;
 }
 
+// From the floor of 22.96 s to minutes on boards that fit the window, and longer on large ones.
 TEST(GenerateTool, MakesAShowOfTheLengthAskedForWithinTheTolerance) {
   const struct {
     std::string args;
@@ -160,9 +161,23 @@ TEST(GenerateTool, MakesAShowOfTheLengthAskedForWithinTheTolerance) {
   } cases[] = {
       {"9 6 --seconds 25", 25000},
       {"12 8 --seconds 28 --seed 3", 28000},
+      {"8 8 --seconds 30", 30000},
+      {"12 12 --seconds 23", 23000},
+      {"16 16 --seconds 23 --seed 2", 23000},
+      {"29 29 --seconds 23.5", 23500},
       {"29 29 --seconds 30", 30000},
+      {"10 10 --seconds 40 --seed 7", 40000},
       {"29 29 --seconds 55.5 --seed 12", 55500},
+      {"12 12 --seconds 60 --seed 2", 60000},
+      {"16 16 --seconds 150", 150000},
+      {"20 20 --seconds 180 --seed 3", 180000},
+      {"29 29 --seconds 180", 180000},
+      {"30 30 --seconds 300 --seed 4", 300000},
       {"40 25 --seconds 65", 65000},
+      // Times at which one decoy of the field makes the show jump past them.
+      {"8 16 --seconds 63.7 --seed 809", 63700},
+      {"16 9 --seconds 47.3 --seed 319", 47300},
+      {"16 16 --seconds 112.9 --seed 160", 112900},
       {"100 100 --seconds 28", 28000},
       {"100 100 --seconds 180 --seed 5", 180000},
       {"300 200 --seconds 400", 400000},
@@ -180,29 +195,70 @@ TEST(GenerateTool, MakesAShowOfTheLengthAskedForWithinTheTolerance) {
 }
 
 TEST(GenerateTool, GivesTheSameTimedPuzzleForTheSameArguments) {
-  const ToolRun first = runTool("60 40 --seconds 75 --seed 9");
-  ASSERT_EQ(first.status, 0);
-  EXPECT_EQ(runTool("--seed 9 --seconds 75 60 40").out, first.out);
-  EXPECT_NE(runTool("60 40 --seconds 75 --seed 10").out, first.out);
-  EXPECT_NE(runTool("60 40 --seconds 120 --seed 9").out, first.out);
-  // The size and the seed alone still give the untimed puzzle.
-  EXPECT_EQ(runTool("60 40 --seed 9").out, expectedText(60, 40, 9));
+  const struct {
+    std::string args, sameArgs, otherSeed, otherTime, untimed;
+    int cols, rows;
+    std::uint32_t seed;
+  } cases[] = {
+      {"60 40 --seconds 75 --seed 9", "--seed 9 --seconds 75 60 40", "60 40 --seconds 75 --seed 10",
+       "60 40 --seconds 120 --seed 9", "60 40 --seed 9", 60, 40, 9},
+      {"29 29 --seconds 180 --seed 6", "--seconds 180 29 29 --seed 6",
+       "29 29 --seconds 180 --seed 7", "29 29 --seconds 150 --seed 6", "29 29 --seed 6", 29, 29, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ToolRun first = runTool(c.args);
+    ASSERT_EQ(first.status, 0);
+    EXPECT_EQ(runTool(c.sameArgs).out, first.out);
+    EXPECT_NE(runTool(c.otherSeed).out, first.out);
+    EXPECT_NE(runTool(c.otherTime).out, first.out);
+    // The size and the seed alone still give the untimed puzzle.
+    EXPECT_EQ(runTool(c.untimed).out, expectedText(c.cols, c.rows, c.seed));
+  }
+}
+
+// One timed puzzle in full, with a field of false walks above a walk in the corner: the file
+// must be the same on every platform, whatever its standard library.
+TEST(GenerateTool, GivesThisTimedPuzzleForTwelveByTwelveAMinuteAndSeedTwo) {
+  const ToolRun run = runTool("12 12 --seconds 60 --seed 2");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "12 12\n"
+            "9 3\n"
+            "X X I VVX XI\n"
+            "X IVIX IIIXX\n"
+            "IIV XIIIVX I\n"
+            "I VIX XIIXIV\n"
+            "XVVIIIX XX X\n"
+            " I II XX XVX\n"
+            "LI  LLIIIIXI\n"
+            "VI I  LX V I\n"
+            " IVIXLVV XXI\n"
+            "XIX XX  IIVI\n"
+            "X XVI IXV XI\n"
+            "IV IIXVVIX X\n");
 }
 
 // A time out of reach names the range this board reaches, and both ends of that range can
-// then be asked for (and are met within the tolerance).
+// then be asked for (and are met within the tolerance). A board that fits the window reaches
+// from the floor to minutes.
 TEST(GenerateTool, ReportsATimeOutOfReachWithTheRangeItCanReach) {
-  const std::regex message(
-      "quillo-generate: a show of ([0-9.]+) s is out of reach on 29 columns by 29 rows: with "
-      "this seed its shows last from ([0-9.]+) s to ([0-9.]+) s(, and no show lasts less than "
-      "23.0 s)?\n");
   const struct {
-    std::string seconds;
+    std::string board, size, seconds;
     bool belowEveryShow;
-  } cases[] = {{"10", true}, {"3600", false}};
+    double shortestAtMost, longestAtLeast;
+  } cases[] = {
+      {"29 29 --seed 2", "29 columns by 29 rows", "10", true, 23.0, 240},
+      {"29 29 --seed 2", "29 columns by 29 rows", "3600", false, 23.0, 240},
+      {"8 8", "8 columns by 8 rows", "180", false, 25, 28},
+      {"10 12 --seed 5", "10 columns by 12 rows", "600", false, 23.0, 40},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.seconds);
-    const ToolRun run = runTool("29 29 --seed 2 --seconds " + c.seconds);
+    SCOPED_TRACE(c.board + " " + c.seconds);
+    const std::regex message("quillo-generate: a show of ([0-9.]+) s is out of reach on " + c.size +
+                             ": with this seed its shows last from ([0-9.]+) s to ([0-9.]+) s(, "
+                             "and no show lasts less than 23.0 s)?\n");
+    const ToolRun run = runTool(c.board + " --seconds " + c.seconds);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     std::smatch parts;
@@ -211,10 +267,11 @@ TEST(GenerateTool, ReportsATimeOutOfReachWithTheRangeItCanReach) {
     EXPECT_EQ(parts[4].matched, c.belowEveryShow);
     const double shortest = std::stod(parts[2].str()), longest = std::stod(parts[3].str());
     EXPECT_GE(shortest, 22.96);
-    EXPECT_GT(longest, shortest);
+    EXPECT_LE(shortest, c.shortestAtMost);
+    EXPECT_GE(longest, c.longestAtLeast);
     for (const double end : {shortest, longest}) {
       const TimedRun timed =
-          generateTimed("29 29 --seed 2 --seconds " + std::to_string(end).substr(0, 5));
+          generateTimed(c.board + " --seconds " + std::to_string(end).substr(0, 5));
       EXPECT_EQ(timed.generated.status, 0) << end << ": " << timed.generated.err;
       EXPECT_LE(std::abs(static_cast<double>(timed.showMs) - end * 1000),
                 std::max(end * 100, 2000.0))

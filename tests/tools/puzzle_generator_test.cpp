@@ -16,6 +16,7 @@
 #include "driver/puzzle_file.h"
 #include "search/path_search.h"
 #include "test_support.h"
+#include "tools/puzzle_check.h"
 
 #include <unistd.h>
 
@@ -257,6 +258,25 @@ TEST(Generator, GivesTheSamePuzzleForTheSameSeedAndOthersForOtherSeeds) {
       texts.insert(formatPuzzleFile(first, firstStart));
     }
     EXPECT_EQ(texts.size(), 6u);
+  }
+}
+
+// The shortest show that any puzzle can have comes from a quiet walk, along which the search
+// meets no dead end at all; boards of several shapes, within the window and beyond.
+TEST(TimedGenerator, ComesDownToTheShortestShowWithNoDeadEnd) {
+  const struct {
+    int cols, rows;
+    std::uint32_t seed;
+  } boards[] = {{10, 10, 1}, {16, 16, 2}, {29, 29, 1}, {30, 20, 3}, {12, 30, 5}, {100, 100, 4}};
+  for (const auto& board : boards) {
+    SCOPED_TRACE(std::to_string(board.cols) + " x " + std::to_string(board.rows));
+    kit::Grid<char> grid;
+    coord start;
+    generateTimedPuzzle(grid, start, board.cols, board.rows, board.seed, SHORTEST_SHOW_MS);
+    const PuzzleCheck check = checkPuzzle(grid, start);
+    EXPECT_TRUE(check.solvable);
+    EXPECT_EQ(check.deadEnds, 0);
+    EXPECT_EQ(check.showMilliseconds, SHORTEST_SHOW_MS);
   }
 }
 

@@ -28,18 +28,22 @@ class HeadlessWindow : public PlatformWindow {
   // The script stands for events still to come, so there is nothing pending to drop.
   void discardPendingInput() override {}
 
-  void setTitle(const std::string& title) override { log_->titles.push_back(title); }
+  void setTitle(const std::string& title) override {
+    log_->titles.push_back(title);
+    log_->titlePauseCounts.push_back(log_->pauses.size());
+  }
 
   WindowEvent nextEvent(std::optional<Clock::time_point> deadline) override {
     if (!log_->script.empty()) {
       const WindowEvent event = log_->script.front();
       log_->script.pop_front();
+      if (event.kind == WindowEvent::TIMED_OUT && deadline)
+        recordPause(*deadline);
       return event;
     }
     if (!deadline)
       raiseError("headless window: waiting for an event that will never come");
-    const std::chrono::duration<double, std::milli> length = *deadline - presentedAt_;
-    log_->pauses.push_back(std::round(length.count()));
+    recordPause(*deadline);
     return {WindowEvent::TIMED_OUT};
   }
 
@@ -48,6 +52,11 @@ class HeadlessWindow : public PlatformWindow {
   WindowEvent waitEvent(int) override { return {WindowEvent::TIMED_OUT}; }
 
  private:
+  void recordPause(Clock::time_point deadline) {
+    const std::chrono::duration<double, std::milli> length = deadline - presentedAt_;
+    log_->pauses.push_back(std::round(length.count()));
+  }
+
   Clock::time_point presentedAt_ = Clock::now();
   // Shared, so that a window outliving its platform still has a log to write to.
   std::shared_ptr<HeadlessLog> log_;

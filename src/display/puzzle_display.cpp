@@ -1,8 +1,16 @@
-// The board window: the board's layout and look, the search's colours on single cells, and
-// the solution's playback.
+// The board window: the board's layout and look, the search's colours on single cells, the
+// solution's playback, and the keys and title bar for watching them.
 #include "display/puzzle_display.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/error.h"
+#include "search/path_search.h"
 
 const std::string PATH_HEAD_COLOR = "#2222aa";
 const std::string PATH_COLOR = "#ccccff";
@@ -23,10 +31,155 @@ bool isBlank(char ch) {
   return ch == ' ';
 }
 
+// The title changes at most this often while the figures run on.
+constexpr auto TITLE_INTERVAL = std::chrono::milliseconds(100);
+
+// Between the parts of a title: the program, the phase, and what there is to say about it.
+// Plain ASCII: a title bar shows it whatever the locale the program runs in (on X11, SDL
+// passes the title through the locale's encoding, which is ASCII in the C locale).
+const std::string TITLE_DASH = " - ";
+const std::string TITLE_COMMA = ", ";
+
+const char* phaseName(RunPhase phase) {
+  switch (phase) {
+    case RunPhase::STARTING:
+      return "";
+    case RunPhase::WAITING_FOR_CLICK:
+      return "waiting for a click";
+    case RunPhase::SEARCHING:
+      return "searching";
+    case RunPhase::SOLVED:
+      return "solved";
+    case RunPhase::NO_SOLUTION:
+      return "no solution";
+    case RunPhase::PLAYING_BACK:
+      return "playing back";
+  }
+  return "";
+}
+
+// "2x speed", "1/8x speed".
+std::string speedText(int exponent) {
+  const std::string factor =
+      exponent >= 0 ? std::to_string(1 << exponent) : "1/" + std::to_string(1 << -exponent);
+  return factor + "x speed";
+}
+
 }  // namespace
 
 PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options)
-    : kit::GraphicsWindow(WINDOW_SIZE, WINDOW_SIZE, options) {}
+    : kit::GraphicsWindow(WINDOW_SIZE, WINDOW_SIZE, options),
+      titleBase(options.title),
+      basePauseScale(options.pauseScale),
+      shownTitle(options.title),
+      titleClock([] { return kit::Clock::now(); }) {
+  titleSentAt = titleClock();
+  setKeyHandler([this](kit::Key key) { handleKey(key); });
+}
+
+void PuzzleDisplay::setPhase(RunPhase phase) {
+  phase_ = phase;
+  if (phase == RunPhase::SEARCHING)
+    searchCounts = CountingDisplay{};
+  if (phase == RunPhase::PLAYING_BACK)
+    playbackSteps = 0;
+  // A phase that goes in steps is named together with its first step's figures, so that its
+  // first title is not one step behind from the start.
+  if (phase == RunPhase::SEARCHING || phase == RunPhase::PLAYING_BACK)
+    titleDue = true;
+  else
+    refreshTitle(true);
+}
+
+std::string PuzzleDisplay::titleText() const {
+  if (phase_ == RunPhase::STARTING)
+    return titleBase;
+  const long target = static_cast<long>(NUMERAL_SEQUENCE.size());
+  std::vector<std::string> details;
+  switch (phase_) {
+    case RunPhase::SEARCHING:
+      details.push_back("walk " + std::to_string(pathCells.size()) + "/" + std::to_string(target));
+      [[fallthrough]];
+    case RunPhase::SOLVED:
+    case RunPhase::NO_SOLUTION:
+      details.push_back(std::to_string(searchCounts.cellsEntered()) + " cells entered");
+      details.push_back(std::to_string(searchCounts.deadEnds()) + " dead ends");
+      break;
+    case RunPhase::PLAYING_BACK:
+      details.push_back("step " + std::to_string(playbackSteps) + "/" + std::to_string(target));
+      break;
+    default:
+      break;
+  }
+  if (speedExponent_ != 0)
+    details.push_back(speedText(speedExponent_));
+  if (isPaused())
+    details.push_back("paused");
+  std::string title = titleBase + TITLE_DASH + phaseName(phase_);
+  for (std::size_t i = 0; i < details.size(); i++)
+    title += (i == 0 ? TITLE_DASH : TITLE_COMMA) + details[i];
+  return title;
+}
+
+void PuzzleDisplay::setTitleClock(std::function<kit::Clock::time_point()> clock) {
+  titleClock = std::move(clock);
+  titleSentAt = titleClock();
+}
+
+void PuzzleDisplay::refreshTitle(bool now) {
+  const kit::Clock::time_point at = titleClock();
+  if (!now && !titleDue && at - titleSentAt < TITLE_INTERVAL)
+    return;
+  titleDue = false;
+  std::string title = titleText();
+  if (title == shownTitle)
+    return;
+  setTitle(title);
+  shownTitle = std::move(title);
+  titleSentAt = at;
+}
+
+void PuzzleDisplay::handleKey(kit::Key key) {
+  switch (key) {
+    case kit::Key::ESCAPE:
+    case kit::Key::Q:
+      // Ends the run exactly as closing the window does.
+      throw kit::WindowClosed{};
+    case kit::Key::SPACE:
+      // Only a click starts the search: until then there is nothing to pause.
+      if (phase_ == RunPhase::STARTING || phase_ == RunPhase::WAITING_FOR_CLICK)
+        return;
+      setPaused(!isPaused());
+      refreshTitle(true);
+      return;
+    case kit::Key::RIGHT:
+    case kit::Key::PERIOD:
+      step();
+      return;
+    case kit::Key::PLUS:
+    case kit::Key::EQUALS:
+      changeSpeed(speedExponent_ + 1);
+      return;
+    case kit::Key::MINUS:
+      changeSpeed(speedExponent_ - 1);
+      return;
+    case kit::Key::ZERO:
+      changeSpeed(0);
+      return;
+    case kit::Key::OTHER:
+      return;
+  }
+}
+
+void PuzzleDisplay::changeSpeed(int exponent) {
+  exponent = std::clamp(exponent, MIN_SPEED_EXPONENT, MAX_SPEED_EXPONENT);
+  if (exponent == speedExponent_)
+    return;
+  speedExponent_ = exponent;
+  // Powers of two: the scale is exact, and back at 0 it is the one the window opened with.
+  setPauseScale(std::ldexp(basePauseScale, -exponent));
+  refreshTitle(true);
+}
 
 void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
   erase();
@@ -82,11 +235,15 @@ void PuzzleDisplay::markOnPath(const coord& cell) {
     drawCell(pathCells[pathCells.size() - 1], PATH_COLOR);
   pathCells.add(cell);
   drawCell(cell, PATH_HEAD_COLOR);
+  searchCounts.markOnPath(cell);
+  refreshTitle();
   pause(SEARCH_STEP_PAUSE);
 }
 
 void PuzzleDisplay::markDeadEnd(const coord& cell) {
   drawCell(cell, DEAD_END_COLOR);
+  searchCounts.markDeadEnd(cell);
+  refreshTitle();
   pause(SEARCH_STEP_PAUSE);
 }
 
@@ -94,6 +251,8 @@ void PuzzleDisplay::unmarkCell(const coord& cell) {
   drawCell(cell, WHITE);
   pathCells.remove(pathCells.size() - 1);
   redrawPath();
+  searchCounts.unmarkCell(cell);
+  refreshTitle();
   pause(SEARCH_STEP_PAUSE);
 }
 
@@ -113,6 +272,8 @@ void PuzzleDisplay::showSolutionStep(const coord& cell) {
     trail.clear();
   }
   drawCell(cell, PLAYBACK_HEAD_COLOR);
+  playbackSteps++;
+  refreshTitle();
   pause(PLAYBACK_STEP_PAUSE);
   if (blank) {
     drawCell(cell, WHITE);

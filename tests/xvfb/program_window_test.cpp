@@ -41,7 +41,7 @@ class ProgramWindowTest : public testing::Test {
     if (!run.waitForStdout(kGreeting + kPrompt, kStartup)) {
       return testing::AssertionFailure() << "no prompt" << run.describe();
     }
-    const auto found = server->findWindow("Quillo", kFindWindow);
+    const auto found = server->findWindowNamed("Quillo", kFindWindow);
     if (!found)
       return testing::AssertionFailure() << "no visible window titled Quillo";
     *window = *found;
@@ -370,7 +370,7 @@ TEST_F(ProgramWindowTest, ErrorIsReportedOnStderrAndInAMessageBox) {
   }
   ASSERT_EQ(boxes.size(), 1u) << "expected one \"Error!\" box" << run.describe();
   // The board window was closed before the report.
-  EXPECT_FALSE(server->findWindow("Quillo", Clock::duration::zero()).has_value());
+  EXPECT_FALSE(server->findWindowNamed("Quillo", Clock::duration::zero()).has_value());
   EXPECT_FALSE(run.process().hasEnded()) << "the box did not wait to be dismissed";
 
   std::string why;

@@ -383,7 +383,8 @@ std::vector<std::string> cleanEnvironment(const std::vector<std::string>& extra)
     const std::string text = *entry;
     const std::string name = text.substr(0, text.find('='));
     if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "XAUTHORITY" ||
-        name == "QUILLO_PAUSE_SCALE" || name.rfind("SDL_", 0) == 0) {
+        name == "QUILLO_PAUSE_SCALE" || name == "QUILLO_ZOOM" || name == "GDK_SCALE" ||
+        name.rfind("SDL_", 0) == 0) {
       continue;
     }
     env.push_back(text);
@@ -499,15 +500,43 @@ std::vector<std::string> XServer::environment(const std::vector<std::string>& ex
   return env;
 }
 
-std::optional<unsigned long> XServer::findWindow(const std::string& title,
-                                                 Clock::duration timeout) const {
+namespace {
+// A regular expression for titles that begin with text, then go on with ending.
+std::string titlePattern(const std::string& text, const char* ending) {
   std::string pattern = "^";
-  for (const char ch : title) {
+  for (const char ch : text) {
     if (std::strchr("\\^$.|?*+()[]{}", ch) != nullptr)
       pattern += '\\';
     pattern += ch;
   }
-  pattern += '$';
+  pattern += ending;
+  return pattern;
+}
+}  // namespace
+
+std::optional<unsigned long> XServer::findWindow(const std::string& title,
+                                                 Clock::duration timeout) const {
+  return searchWindow(titlePattern(title, "$"), timeout);
+}
+
+std::optional<unsigned long> XServer::findWindowNamed(const std::string& name,
+                                                      Clock::duration timeout) const {
+  return searchWindow(titlePattern(name, "( |$)"), timeout);
+}
+
+std::optional<std::string> XServer::windowTitle(unsigned long window) const {
+  const auto result =
+      runTool({"xdotool", "getwindowname", std::to_string(window)}, environment(), kToolTimeout);
+  if (!result.succeeded())
+    return std::nullopt;
+  std::string title = result.out;
+  if (!title.empty() && title.back() == '\n')
+    title.pop_back();
+  return title;
+}
+
+std::optional<unsigned long> XServer::searchWindow(const std::string& pattern,
+                                                   Clock::duration timeout) const {
   std::vector<std::string> argv = {"xdotool", "search", "--onlyvisible", "--name", pattern};
   if (timeout > Clock::duration::zero())
     argv.insert(argv.begin() + 2, "--sync");

@@ -58,6 +58,11 @@ const char* phaseName(RunPhase phase) {
   return "";
 }
 
+// "1 dead end", "2 dead ends".
+std::string counted(long count, const std::string& singular, const std::string& plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
 // "2x speed", "1/8x speed".
 std::string speedText(int exponent) {
   const std::string factor =
@@ -102,8 +107,8 @@ std::string PuzzleDisplay::titleText() const {
       [[fallthrough]];
     case RunPhase::SOLVED:
     case RunPhase::NO_SOLUTION:
-      details.push_back(std::to_string(searchCounts.cellsEntered()) + " cells entered");
-      details.push_back(std::to_string(searchCounts.deadEnds()) + " dead ends");
+      details.push_back(counted(searchCounts.cellsEntered(), "cell entered", "cells entered"));
+      details.push_back(counted(searchCounts.deadEnds(), "dead end", "dead ends"));
       break;
     case RunPhase::PLAYING_BACK:
       details.push_back("step " + std::to_string(playbackSteps) + "/" + std::to_string(target));
@@ -128,7 +133,8 @@ void PuzzleDisplay::setTitleClock(std::function<kit::Clock::time_point()> clock)
 
 void PuzzleDisplay::refreshTitle(bool now) {
   const kit::Clock::time_point at = titleClock();
-  if (!now && !titleDue && at - titleSentAt < TITLE_INTERVAL)
+  // Stepped while paused, the run goes at the user's pace: each step is named.
+  if (!now && !titleDue && !isPaused() && at - titleSentAt < TITLE_INTERVAL)
     return;
   titleDue = false;
   std::string title = titleText();

@@ -78,8 +78,9 @@ class PuzzleDisplay : public kit::GraphicsWindow {
  private:
   void handleKey(kit::Key key);
   void changeSpeed(int exponent);
-  // Sends the title if due: at the first step of a phase, or when the last title is a tenth
-  // of a second old; a title no different from the one shown is not sent again.
+  // Sends the title if due: at the first step of a phase, at every step while paused, or
+  // when the last title is a tenth of a second old; a title no different from the one shown
+  // is not sent again.
   void refreshTitle(bool now = false);
   void redrawPath();
   void drawOutlinedBox(double x, double y, double width, double height, const std::string& color);

@@ -3,6 +3,7 @@
 // Before Xlib, whose macros (None, Bool, Status) would clash with its names.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -438,7 +439,7 @@ XServer::XServer() {
   displayPipe[1] = highCloexecCopy(displayPipe[1]);
   try {
     server_ = std::make_unique<Process>(Process::Options{
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+        {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
         cleanEnvironment({}),
         "",
         logFile_,
@@ -660,6 +661,18 @@ std::optional<Screenshot> XServer::capture(unsigned long window) {
   }
   XDestroyImage(image);
   return shot;
+}
+
+void XServer::setResources(const std::string& resources) {
+  const ::Window root = DefaultRootWindow(connection_);
+  if (resources.empty()) {
+    XDeleteProperty(connection_, root, XA_RESOURCE_MANAGER);
+  } else {
+    XChangeProperty(connection_, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+  }
+  XSync(connection_, False);
 }
 
 bool XServer::requestClose(unsigned long window) {

@@ -129,7 +129,8 @@ struct WindowInfo {
 };
 
 // A private Xvfb server on a free display, with one connection of our own for screenshots
-// and close requests. No window manager runs on it.
+// and close requests. No window manager runs on it. Its screen has room for a board window
+// at zoom 2.
 class XServer {
  public:
   // Raises std::runtime_error with a clear message if Xvfb is missing or does not start.
@@ -166,6 +167,9 @@ class XServer {
   std::optional<WindowInfo> windowInfo(unsigned long window);
   // The window's contents, or nothing if it cannot be read (gone, unmapped).
   std::optional<Screenshot> capture(unsigned long window);
+  // Sets the server's resource database (what xrdb would load, e.g. "Xft.dpi: 144\n");
+  // empty removes it.
+  void setResources(const std::string& resources);
   // Sends the close-button request (WM_PROTOCOLS / WM_DELETE_WINDOW); false if the window
   // does not take part in that protocol or is gone.
   bool requestClose(unsigned long window);

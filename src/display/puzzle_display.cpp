@@ -192,6 +192,8 @@ void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
   board = grid;
   pathCells.clear();
   trail.clear();
+  // drawBoard's look is drawCell's in white.
+  cellColors.assign(static_cast<std::size_t>(grid.rowCount()) * grid.colCount(), WHITE);
 
   const int rows = grid.rowCount();
   const int cols = grid.colCount();
@@ -220,6 +222,8 @@ void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
 
 void PuzzleDisplay::drawCell(const coord& cell, const std::string& color) {
   const char ch = board[cell.row][cell.col];
+  std::string& shown = cellColors[static_cast<std::size_t>(cell.row) * board.colCount() + cell.col];
+  shown.clear();  // unknown, should the colour be refused part way
   const double left = cellLeft(cell);
   const double top = cellTop(cell);
   // The character reaches past the inner box on all but the largest cells, and text is
@@ -234,6 +238,7 @@ void PuzzleDisplay::drawCell(const coord& cell, const std::string& color) {
   const double side = cellSize - 2 * CELL_INSET;
   drawOutlinedBox(left + CELL_INSET, top + CELL_INSET, side, side, GRAY);
   drawCellChar(cell, ch);
+  shown = color;
 }
 
 void PuzzleDisplay::markOnPath(const coord& cell) {
@@ -264,9 +269,14 @@ void PuzzleDisplay::unmarkCell(const coord& cell) {
 
 void PuzzleDisplay::redrawPath() {
   // The whole walk, head included, so that a cell just painted white but used earlier in
-  // the walk gets its colour back.
-  for (int i = 0; i < pathCells.size(); i++)
-    drawCell(pathCells[i], PATH_COLOR);
+  // the walk gets its colour back. A cell's square shows nothing but its own last drawCell,
+  // and drawing it again the same gives the same pixels: a cell that already shows the walk's
+  // colour is left as it is, which keeps a long walk's retreat cheap on a zoomed window.
+  for (int i = 0; i < pathCells.size(); i++) {
+    const coord& cell = pathCells[i];
+    if (cellColors[static_cast<std::size_t>(cell.row) * board.colCount() + cell.col] != PATH_COLOR)
+      drawCell(cell, PATH_COLOR);
+  }
 }
 
 void PuzzleDisplay::showSolutionStep(const coord& cell) {

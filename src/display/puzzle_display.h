@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/coord.h"
 #include "kit/graphics_window.h"
@@ -97,6 +98,8 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   double yOffset = 0;
   kit::Vector<coord> pathCells;  // the search's current walk, in order
   kit::Vector<coord> trail;      // the letters of the numeral being played back
+  // The colour each cell was last drawn in, row by row ("" while unknown).
+  std::vector<std::string> cellColors;
 
   // The watching controls and the title.
   std::string titleBase;   // the program's name, which every title begins with

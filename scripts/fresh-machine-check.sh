@@ -164,9 +164,10 @@ until grep -qF -- "$prompt" "$run_log"; do
   sleep 1
 done
 say "prompt after $((SECONDS - started)) s"
-window=$(DISPLAY="$display" timeout 20 xdotool search --sync --onlyvisible --name '^Quillo$' |
+# The title goes on to say where the run stands: "Quillo - waiting for a click".
+window=$(DISPLAY="$display" timeout 20 xdotool search --sync --onlyvisible --name '^Quillo( |$)' |
   head -n 1) || true
-[[ -n "$window" ]] || fail "no window titled Quillo appeared" "$run_log"
+[[ -n "$window" ]] || fail "no Quillo window appeared" "$run_log"
 # Click only once the program waits, and again should the first click come too early.
 clicked=""
 for _ in 1 2 3; do

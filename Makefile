@@ -3,12 +3,18 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+# Where make install puts the program; DESTDIR, if set, is put in front of it.
+PREFIX ?= /usr/local
+PACKAGE_BUILD_DIR ?= build-package
+# Debian's compiler and linker flags for packages, every hardening feature on.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 CMAKE_FLAGS ?=
 ifeq ($(CI),true)
   CMAKE_FLAGS += -DQUILLO_WERROR=ON
 endif
 
-.PHONY: all build run test fresh-check bench sanitize fuzz format clean
+.PHONY: all build run example-gif install uninstall package package-check test fresh-check \
+  bench sanitize fuzz format clean
 
 all: build
 
@@ -16,18 +22,49 @@ all: build
 # tests are configured too when GoogleTest is installed, but not built.
 build:
 	@scripts/setup.sh run
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target quillo quillo-generate quillo-check
 
 # Runs the program on the bundled puzzle, quillo-puzzle.txt in this folder, or on another
-# one with PUZZLE=path (run from a scratch folder, since the program reads a fixed name).
+# one with PUZZLE=path.
 run: build
 ifdef PUZZLE
-	@dir=$$(mktemp -d) && cp -- "$(PUZZLE)" "$$dir/quillo-puzzle.txt" && \
-	  (cd "$$dir" && "$(CURDIR)/$(BUILD_DIR)/quillo"); status=$$?; rm -rf -- "$$dir"; exit $$status
+	./$(BUILD_DIR)/quillo -- "$(PUZZLE)"
 else
 	./$(BUILD_DIR)/quillo
 endif
+
+# Installs under PREFIX (default /usr/local), or under DESTDIR/PREFIX; the files installed are
+# listed in build/install_manifest.txt, which make uninstall removes again.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR)
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake --build $(BUILD_DIR) --target uninstall
+
+# The Debian package, build/quillo_VERSION_ARCH.deb, built in a folder of its own with Debian's
+# hardening flags. It installs under /usr, with the binaries in /usr/games as Debian keeps games;
+# package-check runs lintian on it and fails on any error.
+package:
+	@scripts/setup.sh package
+	cmake -S . -B $(PACKAGE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_INSTALL_BINDIR=games \
+	  -DQUILLO_TESTS=OFF "-DCMAKE_CXX_FLAGS=$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$$($(DEB_FLAGS) LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS) --target quillo quillo-generate quillo-check
+	rm -f $(BUILD_DIR)/quillo_*.deb
+	cpack --config $(PACKAGE_BUILD_DIR)/CPackConfig.cmake -B "$(CURDIR)/$(BUILD_DIR)"
+
+package-check: package
+	@scripts/setup.sh lintian
+	lintian --fail-on error --info $(BUILD_DIR)/quillo_*.deb
+
+# The bundled puzzle's whole show as an animated GIF, made with no window:
+# build/quillo-example.gif.
+example-gif: build
+	./$(BUILD_DIR)/quillo --record $(BUILD_DIR)/quillo-example.gif quillo-puzzle.txt </dev/null
+	@echo "$(BUILD_DIR)/quillo-example.gif: $$(wc -c <$(BUILD_DIR)/quillo-example.gif) bytes"
 
 test:
 	@scripts/setup.sh test
@@ -35,10 +72,12 @@ test:
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# make run and make test on a brand-new Debian 12 root file system, from the last commit
-# (as root; CI runs it first).
-fresh-check:
-	scripts/fresh-machine-check.sh
+# make run and make test on a brand-new Debian 12 root file system, from the last commit; and,
+# on another new root, the package built from this working tree installed, run and removed
+# again (as root; CI runs it first).
+fresh-check: package
+	scripts/fresh-machine-check.sh HEAD
+	scripts/fresh-machine-check.sh --package $(BUILD_DIR)/quillo_*.deb
 
 bench:
 	@scripts/setup.sh bench
@@ -76,4 +115,4 @@ format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
 clean:
-	rm -rf build build-bench build-sanitize build-fuzz
+	rm -rf build build-bench build-sanitize build-fuzz build-package

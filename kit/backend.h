@@ -42,6 +42,10 @@ class PlatformWindow {
   // the first present, and after an exposure, changed is the whole image); a backend that has
   // lost what it showed copies the whole image instead.
   virtual void present(const Image& image, const PixelRect& changed) = 0;
+  // Called once as the graphics window closes, with the image as it was last drawn; changed
+  // holds what differs from the last present. A screen has nothing to show any more; a
+  // recording keeps it as its last picture. Must not throw.
+  virtual void closing(const Image& /*image*/, const PixelRect& /*changed*/) {}
   virtual void setTitle(const std::string& title) = 0;
   // Events that arrived before now are discarded, except close requests and exposures,
   // which are kept for the next nextEvent.

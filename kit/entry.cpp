@@ -1,6 +1,6 @@
 // The run around the program's main routine: errors are reported only after the routine has
 // unwound (so its window is already closed), a line left open by a run cut short is ended,
-// and the console is held open until Enter.
+// the console is held open until Enter, and the routine's status becomes the process's.
 #include "kit/entry.h"
 
 #include <exception>
@@ -86,14 +86,17 @@ void waitForEnter(const RunStreams& streams) {
 
 }  // namespace
 
-int runProgram(const std::function<int()>& mainRoutine, const RunStreams& streams) {
+int runProgram(const std::function<RunEnd(const Arguments&)>& mainRoutine,
+               const Arguments& arguments, const RunStreams& streams) {
+  // A run left by an error or a closed window ends with status 0, as one that returned 0.
+  RunEnd end = RunEnd::finished(0);
   bool windowClosed = false;
   std::optional<std::string> error;
   bool lineOpen = false;
   {
     const WatchedStream watched(streams.out);
     try {
-      mainRoutine();
+      end = mainRoutine(arguments);
     } catch (const WindowClosed&) {
       // The user closed the graphics window: the run is over and nothing went wrong.
       windowClosed = true;
@@ -113,9 +116,9 @@ int runProgram(const std::function<int()>& mainRoutine, const RunStreams& stream
   if (error)
     reportError(*error, streams);
   streams.out << std::flush;
-  if (!windowClosed)
+  if (!windowClosed && end.holdConsole)
     waitForEnter(streams);
-  return 0;
+  return end.status;
 }
 
 }  // namespace kit

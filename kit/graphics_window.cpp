@@ -129,7 +129,11 @@ GraphicsWindow::GraphicsWindow(double width, double height, const WindowOptions&
   presentWhole();
 }
 
-GraphicsWindow::~GraphicsWindow() = default;
+GraphicsWindow::~GraphicsWindow() {
+  // Whatever was drawn after the last wait never reached a screen; a recording still ends
+  // on it.
+  window_->closing(image_, takeChanged());
+}
 
 void GraphicsWindow::erase() {
   image_.fill(WHITE);

@@ -1,5 +1,6 @@
 // main() itself: unbuffered standard output, which standard streams are terminals and how to
-// drop what was typed at the console, then the kit's run around the program.
+// drop what was typed at the console, then the kit's run around the program with its
+// arguments, whose status is the process's.
 #include <cstdio>
 #include <iostream>
 
@@ -34,12 +35,13 @@ void discardTypedInput() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   // Every character reaches the console at once, so the echo keeps pace with the board.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::cout.setf(std::ios::unitbuf);
   const kit::RunStreams streams{
       std::cin,         std::cout, std::cerr, QUILLO_ISATTY(0) != 0, QUILLO_ISATTY(1) != 0,
       discardTypedInput};
-  return kit::runProgram(programMain, streams);
+  const kit::Arguments arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return kit::runProgram(programMain, arguments, streams);
 }

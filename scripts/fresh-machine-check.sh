@@ -3,13 +3,22 @@
 # with mmdebstrap (apt, make, git and ca-certificates, nothing more), clones the commit under
 # test into it, runs `make run` there against an X server of its own, clicks the window and
 # requires the whole solution on the console and exit status 0; then runs `make test` there.
+# Given a Debian package (make package) instead, it checks that package on a new root of its
+# own: installed with apt-get, `quillo --version`, a whole solved run of the installed small
+# puzzle, and apt-get remove leaving none of its files.
 # Whatever happens, everything it mounted is unmounted and the root is removed; a failure
 # names the step that failed. Run as root (it mounts and chroots); CI runs it first.
 # Usage: scripts/fresh-machine-check.sh [COMMIT]   (default HEAD; logs go to build-fresh/)
+#        scripts/fresh-machine-check.sh --package PACKAGE.deb   (logs go to build-fresh-package/)
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 logs="$repo/build-fresh"
+package=""
+if [[ "${1:-}" == --package ]]; then
+  package=${2:?usage: scripts/fresh-machine-check.sh --package PACKAGE.deb}
+  logs="$repo/build-fresh-package"
+fi
 suite=bookworm
 numerals=' I II III IV V VI VII VIII IX X XI XII XIII XIV XV XVI XVII XVIII XIX XX XXI XXII XXIII XXIV XXV XXVI XXVII XXVIII XXIX XXX XXXI XXXII XXXIII XXXIV XXXV XXXVI XXXVII XXXVIII XXXIX XL '
 
@@ -88,8 +97,50 @@ in_root() {
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
 
+# click_through LOG PID DEADLINE: waits (until SECONDS reaches DEADLINE) for the click prompt in
+# LOG, written by the run PID, clicks the window titled Quillo until the search starts, waits
+# for the run to end and requires status 0 and the whole solution in LOG.
+click_through() {
+  local log=$1 pid=$2 deadline=$3 window clicked="" status=0
+  local prompt='Click the mouse anywhere to begin!'
+  until grep -qF -- "$prompt" "$log"; do
+    kill -0 "$pid" 2>/dev/null || fail "the run ended before the click prompt" "$log"
+    ((SECONDS < deadline)) || fail "no click prompt in time" "$log"
+    sleep 1
+  done
+  window=$(DISPLAY="$display" timeout 20 xdotool search --sync --onlyvisible --name '^Quillo' |
+    head -n 1) || true
+  [[ -n "$window" ]] || fail "no window titled Quillo appeared" "$log"
+  # Click only once the program waits, and again should the first click come too early.
+  for _ in 1 2 3; do
+    sleep 1
+    DISPLAY="$display" xdotool mousemove --window "$window" 252 252
+    sleep 0.3
+    DISPLAY="$display" xdotool mousemove --window "$window" 250 250 click 1
+    for _ in $(seq 30); do
+      # The prompt's line ends only after the click.
+      if [[ "$(tail -c 1 -- "$log")" != "!" ]]; then
+        clicked=yes
+        break 2
+      fi
+      sleep 0.1
+    done
+  done
+  [[ -n "$clicked" ]] || fail "the click did not start the search" "$log"
+  timeout 300 tail --pid="$pid" -f /dev/null || fail "the run did not end within 5 minutes" "$log"
+  wait "$pid" || status=$?
+  run_pid=""
+  ((status == 0)) || fail "the run ended with status $status" "$log"
+  grep -qxF -- "$numerals" "$log" || fail "the solution is not on the console" "$log"
+}
+
 [[ $(id -u) -eq 0 ]] || fail "must run as root: it makes a root file system and mounts into it"
-commit=$(git -C "$repo" rev-parse --verify "${1:-HEAD}^{commit}")
+if [[ -n "$package" ]]; then
+  [[ -f "$package" ]] || fail "no package at $package"
+  package=$(realpath -- "$package")
+else
+  commit=$(git -C "$repo" rev-parse --verify "${1:-HEAD}^{commit}")
+fi
 rm -rf -- "$logs"
 mkdir -p -- "$logs"
 
@@ -127,12 +178,14 @@ chmod 1777 /tmp/.X11-unix
 bind /tmp/.X11-unix
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
-step="cloning commit ${commit:0:12} into the root"
-say "$step"
-git clone -q --no-checkout "$repo" "$root/root/quillo" >"$logs/clone.log" 2>&1 ||
-  fail "git clone failed" "$logs/clone.log"
-git -C "$root/root/quillo" checkout -q --detach "$commit" >>"$logs/clone.log" 2>&1 ||
-  fail "commit $commit is not on any branch of $repo" "$logs/clone.log"
+if [[ -z "$package" ]]; then
+  step="cloning commit ${commit:0:12} into the root"
+  say "$step"
+  git clone -q --no-checkout "$repo" "$root/root/quillo" >"$logs/clone.log" 2>&1 ||
+    fail "git clone failed" "$logs/clone.log"
+  git -C "$root/root/quillo" checkout -q --detach "$commit" >>"$logs/clone.log" 2>&1 ||
+    fail "commit $commit is not on any branch of $repo" "$logs/clone.log"
+fi
 
 step="starting an X server for make run"
 # Xvfb runs on the host and picks a free display itself; the root reaches it through the
@@ -148,6 +201,56 @@ done
 [[ -s "$logs/display" ]] || fail "Xvfb did not start" "$logs/xvfb.log"
 display=":$(tr -d '[:space:]' <"$logs/display")"
 
+if [[ -n "$package" ]]; then
+  step="installing the package with apt-get"
+  say "$step: ${package##*/}"
+  started=$SECONDS
+  package_log="$logs/package.log"
+  version=$(dpkg-deb -f "$package" Version)
+  # Where apt's own user can read it.
+  cp -- "$package" "$root/tmp/"
+  in_root bash -c "apt-get update -q && DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q /tmp/${package##*/}" </dev/null >"$package_log" 2>&1 ||
+    fail "apt-get install of the package failed" "$package_log"
+  in_root dpkg-query -L quillo >"$logs/package-files" 2>>"$package_log" ||
+    fail "dpkg does not list the package's files" "$package_log"
+  # The binaries live where Debian keeps games; a user's PATH has /usr/games, root's has not.
+  line=$(in_root /usr/games/quillo --version </dev/null 2>&1) || true
+  [[ "$line" == "quillo $version" ]] || fail "quillo --version said: $line" "$package_log"
+  say "installed in $((SECONDS - started)) s; $line"
+
+  step="a whole run of the installed program on its small puzzle"
+  say "$step"
+  installed_log="$logs/installed-run.log"
+  in_root /usr/bin/env DISPLAY="$display" QUILLO_PAUSE_SCALE=0 \
+    /usr/games/quillo /usr/share/quillo/puzzles/small.txt </dev/null >"$installed_log" 2>&1 &
+  run_pid=$!
+  click_through "$installed_log" "$run_pid" $((SECONDS + 60))
+  say "the installed program solved /usr/share/quillo/puzzles/small.txt"
+
+  step="apt-get remove of the package"
+  say "$step"
+  in_root bash -c "DEBIAN_FRONTEND=noninteractive apt-get remove -y -q quillo" </dev/null \
+    >>"$package_log" 2>&1 || fail "apt-get remove failed" "$package_log"
+  state=$(in_root dpkg-query -W -f='${db:Status-Status}' quillo 2>/dev/null) || true
+  [[ -z "$state" || "$state" == not-installed ]] ||
+    fail "after apt-get remove dpkg still has the package as $state" "$package_log"
+  # Every file is gone, and so is every folder of the package's own (shared ones such as
+  # /usr/share/applications stay).
+  left=()
+  while IFS= read -r path; do
+    if [[ -e "$root$path" || -L "$root$path" ]] &&
+      { [[ ! -d "$root$path" ]] || [[ "$path" == *quillo* ]]; }; then
+      left+=("$path")
+    fi
+  done <"$logs/package-files"
+  [[ ${#left[@]} -eq 0 ]] || fail "apt-get remove left behind: ${left[*]}" "$package_log"
+  say "removed: none of its $(wc -l <"$logs/package-files") paths is left"
+  step="done"
+  say "passed"
+  exit 0
+fi
+
 step="make run (set-up, build, and a whole run on the bundled puzzle)"
 say "$step"
 started=$SECONDS
@@ -156,41 +259,7 @@ in_root /usr/bin/env DISPLAY="$display" bash -c 'cd /root/quillo && exec make ru
   </dev/null >"$run_log" 2>&1 &
 run_pid=$!
 # Set-up and build come first: allow them a long while, then the prompt must be there.
-prompt='Click the mouse anywhere to begin!'
-deadline=$((SECONDS + 1800))
-until grep -qF -- "$prompt" "$run_log"; do
-  kill -0 "$run_pid" 2>/dev/null || fail "make run ended before the click prompt" "$run_log"
-  ((SECONDS < deadline)) || fail "no click prompt within 30 minutes" "$run_log"
-  sleep 1
-done
-say "prompt after $((SECONDS - started)) s"
-# The title goes on to say where the run stands: "Quillo - waiting for a click".
-window=$(DISPLAY="$display" timeout 20 xdotool search --sync --onlyvisible --name '^Quillo( |$)' |
-  head -n 1) || true
-[[ -n "$window" ]] || fail "no Quillo window appeared" "$run_log"
-# Click only once the program waits, and again should the first click come too early.
-clicked=""
-for _ in 1 2 3; do
-  sleep 1
-  DISPLAY="$display" xdotool mousemove --window "$window" 252 252
-  sleep 0.3
-  DISPLAY="$display" xdotool mousemove --window "$window" 250 250 click 1
-  for _ in $(seq 30); do
-    # The prompt's line ends only after the click.
-    if [[ "$(tail -c 1 -- "$run_log")" != "!" ]]; then
-      clicked=yes
-      break 2
-    fi
-    sleep 0.1
-  done
-done
-[[ -n "$clicked" ]] || fail "the click did not start the search" "$run_log"
-run_status=0
-timeout 300 tail --pid="$run_pid" -f /dev/null || fail "the run did not end within 5 minutes" "$run_log"
-wait "$run_pid" || run_status=$?
-run_pid=""
-((run_status == 0)) || fail "make run ended with status $run_status" "$run_log"
-grep -qxF -- "$numerals" "$run_log" || fail "the solution is not on the console" "$run_log"
+click_through "$run_log" "$run_pid" $((SECONDS + 1800))
 say "make run: solution printed, status 0, $((SECONDS - started)) s in all"
 
 step="make test"

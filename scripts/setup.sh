@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, when they are missing.
 # As root it runs apt-get itself; otherwise it prints the one command to run and stops.
-# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz
+# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian
 set -euo pipefail
 
-# What building and running the program needs. Besides the build tools and libraries:
+# What building and running the program needs. Besides the build tools and libraries (giflib
+# among them, for recordings):
 # - fonts-liberation2: the board's Courier New face;
 # - xfonts-base: the X core fonts that SDL's error box on X11 draws with (an X server without
 #   them, a bare Xvfb for one, shows no box at all);
 # - libdecor-0-plugin-1-cairo: the window's title bar and close button on Wayland compositors
 #   that leave decorations to the program.
 build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
-  fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo)
+  libgif-dev fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo)
 # The tests' own X server and its tools, and the Wayland compositor for the Wayland test.
 display=(xvfb xdotool x11-utils weston)
+# The install test's checkers: the desktop entry, the AppStream metadata, the manual pages
+# (groff), and the icon's PNG against its SVG (rsvg-convert).
+installed=(desktop-file-utils appstream groff-base librsvg2-bin)
+# Making the Debian package: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack
+# finds the binaries to ask dpkg-shlibdeps about.
+package=(dpkg-dev file)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
-  test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}") ;;
+  test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}" "${installed[@]}") ;;
   bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev "${display[@]}") ;;
   fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
-  *) echo "usage: $0 run|test|bench|sanitize|fuzz" >&2; exit 2 ;;
+  package) packages=("${build[@]}" "${package[@]}") ;;
+  lintian) packages=(lintian) ;;
+  *) echo "usage: $0 run|test|bench|sanitize|fuzz|package|lintian" >&2; exit 2 ;;
 esac
 
 missing=()

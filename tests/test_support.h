@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "kit/error.h"
 #include "kit/grid.h"
+#include "kit/image.h"
 
 // Expects call() to raise kit::ErrorException carrying exactly message. A failure is reported
 // at the caller's line (the default arguments are taken where the call is written).
@@ -36,6 +38,13 @@ void expectError(Callable&& call, const std::string& message, const char* file =
   }
   ADD_FAILURE_AT(file, line) << "expected kit::ErrorException \"" << message
                              << "\", but nothing was raised";
+}
+
+// Whether two images have the same size and every pixel the same.
+inline bool samePixels(const kit::Image& a, const kit::Image& b) {
+  return a.width() == b.width() && a.height() == b.height() &&
+         std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(),
+                    b.data());
 }
 
 // A character grid from its rows, top first; all rows have the same length.

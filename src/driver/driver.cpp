@@ -1,13 +1,16 @@
-// The main routine: the order of everything the user sees, from the greeting to the echo of
-// the solution. Errors are not caught here; the kit reports them once this routine's
-// objects (the window first among them, last destroyed) are gone.
+// The main routine: the command line first, answered before any window opens; then the order
+// of everything the user sees, from the greeting to the echo of the solution, in a window or
+// recorded. Errors are not caught here; the kit reports them once this routine's objects (the
+// window first among them, last destroyed) are gone, and a recording reports its own.
 #include "driver/driver.h"
 
 #include <iostream>
 
 #include "common/coord.h"
 #include "display/puzzle_display.h"
+#include "driver/command_line.h"
 #include "driver/puzzle_file.h"
+#include "driver/record_show.h"
 #include "driver/settings.h"
 #include "kit/grid.h"
 #include "kit/stack.h"
@@ -15,13 +18,16 @@
 
 const std::string PUZZLE_FILE = "quillo-puzzle.txt";
 
-int programMain() {
+namespace {
+
+// The run itself, on the named puzzle file.
+void solveAndShow(const std::string& puzzleFile) {
   PuzzleDisplay display(windowOptionsFromEnvironment());
   std::cout << "Welcome to the Quillo puzzle solver." << std::endl;
 
   kit::Grid<char> grid;
   coord start;
-  readPuzzleFile(grid, start, PUZZLE_FILE);
+  readPuzzleFile(grid, start, puzzleFile);
   display.drawBoard(grid);
 
   // The prompt's line ends only once the user has clicked.
@@ -50,5 +56,28 @@ int programMain() {
     display.setPhase(RunPhase::NO_SOLUTION);
     std::cout << "No solution could be found." << std::endl;
   }
-  return 0;
+}
+
+}  // namespace
+
+kit::RunEnd programMain(const kit::Arguments& arguments) {
+  const CommandLine commandLine = parseCommandLine(arguments);
+  switch (commandLine.action) {
+    case CommandLine::SHOW_HELP:
+      std::cout << helpText() << std::flush;
+      return kit::RunEnd::answered(0);
+    case CommandLine::SHOW_VERSION:
+      std::cout << PROGRAM_NAME << " " << PROGRAM_VERSION << std::endl;
+      return kit::RunEnd::answered(0);
+    case CommandLine::USAGE_ERROR:
+      std::cerr << PROGRAM_NAME << ": " << commandLine.problem << "\n" << usageLine() << std::endl;
+      return kit::RunEnd::answered(2);
+    case CommandLine::RUN:
+      break;
+  }
+  const ProgramOptions& options = commandLine.options;
+  if (!options.recordFile.empty())
+    return recordShow(options, [&options] { solveAndShow(options.puzzleFile); });
+  solveAndShow(options.puzzleFile);
+  return kit::RunEnd::finished(0);
 }

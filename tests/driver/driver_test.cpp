@@ -1,5 +1,5 @@
-// Whole runs of the main routine on the headless platform: the exact console story, the
-// pauses it asks for, and how errors and a closed window end it.
+// Whole runs of the main routine on the headless platform: the command line, the exact console
+// story, the pauses it asks for, and how errors and a closed window end it.
 #include "driver/driver.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "kit/entry.h"
 #include "kit/headless_platform.h"
 #include "search/path_search.h"
@@ -58,24 +59,171 @@ class DriverRun : public ::testing::Test {
            std::vector<kit::WindowEvent> script = {PRESS, RELEASE}) {
     if (puzzle)
       std::ofstream(folder / "quillo-puzzle.txt", std::ios::binary) << *puzzle;
+    runWith({}, script);
+  }
+
+  // Runs with the given arguments. With a terminal, both standard input and output are one,
+  // holding a line typed in advance; waitedForEnter tells whether the run read it.
+  void runWith(const kit::Arguments& arguments, std::vector<kit::WindowEvent> script,
+               bool terminal = false) {
     log = &kit::installHeadlessPlatform();  // a fresh log for every run
     log->script.assign(script.begin(), script.end());
     std::ostringstream capturedOut, capturedErr;
-    std::istringstream in;
+    std::istringstream in("\n");
     auto* oldOut = std::cout.rdbuf(capturedOut.rdbuf());
     auto* oldErr = std::cerr.rdbuf(capturedErr.rdbuf());
-    status = kit::runProgram(programMain, {in, std::cout, std::cerr, false, false});
+    status = kit::runProgram(programMain, arguments,
+                             {in, std::cout, std::cerr, terminal, terminal, [] {}});
     std::cout.rdbuf(oldOut);
     std::cerr.rdbuf(oldErr);
     out = capturedOut.str();
     err = capturedErr.str();
+    waitedForEnter = in.peek() == std::char_traits<char>::eof();
   }
 
   kit::HeadlessLog* log = nullptr;
   fs::path folder, previous;
   int status = -1;
   std::string out, err;
+  bool waitedForEnter = false;
 };
+
+// The terminal's title as the final wait begins.
+const std::string WAIT_TITLE = "\033]0;Press [Enter] to exit\007";
+const std::string SOLVED = GREETING + PROMPT + "\nA solution was found.  Watch!\n\n" +
+                           NUMERAL_SEQUENCE + "\n" + WAIT_TITLE;
+const std::string USAGE = "usage: quillo [--help] [--version] [--record FILE] [PUZZLE]\n";
+const std::string HELP =
+    USAGE +
+    "\n"
+    "Solves a Quillo puzzle in a window, showing every step of the search, then\n"
+    "plays the solution back. PUZZLE is the puzzle file to read; without one,\n"
+    "the program reads quillo-puzzle.txt in the working directory.\n"
+    "\n"
+    "  --help         print this help and exit\n"
+    "  --version      print the version and exit\n"
+    "  --record FILE  write the show to FILE as an animated GIF, with no window\n"
+    "\n"
+    "QUILLO_PAUSE_SCALE multiplies every pause (0: none). See quillo(6).\n";
+
+TEST_F(DriverRun, TheCommandLineChoosesThePuzzleOrIsAnsweredWithoutAWindow) {
+  fs::create_directories(folder / "sub");
+  fs::copy_file(QUILLO_SOURCE_DIR "/puzzles/small.txt", folder / "quillo-puzzle.txt");
+  fs::copy_file(QUILLO_SOURCE_DIR "/puzzles/no-solution.txt", folder / "sub" / "other.txt");
+  fs::copy_file(QUILLO_SOURCE_DIR "/puzzles/no-solution.txt", folder / "-dash.txt");
+  std::ofstream(folder / "sub" / "broken.txt") << "4 x\n";
+  const std::string unsolved = GREETING + PROMPT + "\nNo solution could be found.\n" + WAIT_TITLE;
+  struct Case {
+    kit::Arguments arguments;
+    std::string out, err;
+    int status;
+    bool window;  // opened, drawn on and closed; the console is then held until Enter
+  };
+  const Case cases[] = {
+      {{}, SOLVED, "", 0, true},
+      {{"sub/other.txt"}, unsolved, "", 0, true},
+      {{"missing.txt"},
+       GREETING + WAIT_TITLE,
+       "Error: Cannot open the puzzle file \"missing.txt\": No such file or directory\n",
+       0,
+       true},
+      {{"sub/broken.txt"},
+       GREETING + WAIT_TITLE,
+       "Error: sub/broken.txt, line 1: expected the row count, found \"x\"\n",
+       0,
+       true},
+      {{"--help"}, HELP, "", 0, false},
+      {{"--version"}, "quillo " QUILLO_VERSION "\n", "", 0, false},
+      {{"--fast"}, "", "quillo: unknown option \"--fast\"\n" + USAGE, 2, false},
+      {{"-x", "sub/other.txt"}, "", "quillo: unknown option \"-x\"\n" + USAGE, 2, false},
+      {{"sub/other.txt", "quillo-puzzle.txt"},
+       "",
+       "quillo: one puzzle file at most, but \"quillo-puzzle.txt\" follows \"sub/other.txt\"\n" +
+           USAGE,
+       2,
+       false},
+      // Read from left to right: whatever decides first wins.
+      {{"--version", "--fast"}, "quillo " QUILLO_VERSION "\n", "", 0, false},
+      {{"a.txt", "b.txt", "--help"},
+       "",
+       "quillo: one puzzle file at most, but \"b.txt\" follows \"a.txt\"\n" + USAGE,
+       2,
+       false},
+      {{"--help=short"}, "", "quillo: --help takes no value\n" + USAGE, 2, false},
+      {{"--record"}, "", "quillo: --record needs a value: --record FILE\n" + USAGE, 2, false},
+      {{"--record="}, "", "quillo: --record needs a file name\n" + USAGE, 2, false},
+      {{"--record", "a.gif", "--version"}, "quillo " QUILLO_VERSION "\n", "", 0, false},
+      // After "--" a name that begins with a dash is a file.
+      {{"--", "-dash.txt"}, unsolved, "", 0, true},
+      {{"-"},
+       GREETING + WAIT_TITLE,
+       "Error: Cannot open the puzzle file \"-\": No such file or directory\n",
+       0,
+       true},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments)
+      shown += " [" + argument + "]";
+    SCOPED_TRACE("arguments:" + shown);
+    runWith(c.arguments, {PRESS, RELEASE}, true);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(log->windowsOpened, c.window ? 1 : 0);
+    EXPECT_EQ(log->windowsClosed, c.window ? 1 : 0);
+    EXPECT_EQ(waitedForEnter, c.window);
+    EXPECT_EQ(log->errorBoxes.size(), c.err.rfind("Error: ", 0) == 0 ? 1u : 0u);
+  }
+}
+
+// The parser with one more option that takes a value, as the program's table would hold it.
+TEST(CommandLine, AnOptionWithAValueTakesItInEitherSpellingAndReportsWhatIsWrongWithIt) {
+  auto applyName = [](CommandLine& commandLine,
+                      const std::string& value) -> std::optional<std::string> {
+    if (value.empty() || value.back() == '/')
+      return "--name needs a file name, not \"" + value + "\"";
+    commandLine.options.puzzleFile = value;
+    return std::nullopt;
+  };
+  std::vector<CommandLineOption> options = programOptions();
+  options.push_back({"--name", "FILE", "read FILE", applyName});
+  EXPECT_EQ(usageLine(options),
+            "usage: quillo [--help] [--version] [--record FILE] [--name FILE] [PUZZLE]");
+  EXPECT_NE(helpText(options).find("\n  --help         print this help and exit\n"
+                                   "  --version      print the version and exit\n"
+                                   "  --record FILE  write the show to FILE as an animated GIF, "
+                                   "with no window\n"
+                                   "  --name FILE    read FILE\n"),
+            std::string::npos)
+      << helpText(options);
+
+  struct Case {
+    kit::Arguments arguments;
+    CommandLine::Action action;
+    std::string puzzleFile, problem;
+  };
+  const Case cases[] = {
+      {{"--name", "a.txt"}, CommandLine::RUN, "a.txt", ""},
+      {{"--name=a.txt"}, CommandLine::RUN, "a.txt", ""},
+      // the value is taken whatever it looks like
+      {{"--name", "--help"}, CommandLine::RUN, "--help", ""},
+      {{"--name"}, CommandLine::USAGE_ERROR, "", "--name needs a value: --name FILE"},
+      {{"--name="}, CommandLine::USAGE_ERROR, "", "--name needs a file name, not \"\""},
+      {{"--name", "dir/"}, CommandLine::USAGE_ERROR, "", "--name needs a file name, not \"dir/\""},
+      {{"--name", "a.txt", "--help"}, CommandLine::SHOW_HELP, "", ""},
+      {{}, CommandLine::RUN, PUZZLE_FILE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const CommandLine commandLine = parseCommandLine(c.arguments, options);
+    EXPECT_EQ(commandLine.action, c.action);
+    EXPECT_EQ(commandLine.problem, c.problem);
+    if (c.action == CommandLine::RUN) {
+      EXPECT_EQ(commandLine.options.puzzleFile, c.puzzleFile);
+    }
+  }
+}
 
 TEST_F(DriverRun, ASolutionIsAnnouncedThenEchoedInWalkingOrder) {
   run(readFile(QUILLO_SOURCE_DIR "/puzzles/small.txt"));

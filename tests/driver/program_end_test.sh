@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the built program where a run must end by itself: with no display, and with puzzle
-# files that cannot be read, each with standard input closed and with /dev/null. Every run
-# must end within a bound, with status 0 and exactly the expected report.
+# Runs the built program where a run must end by itself: with no display, with puzzle files
+# that cannot be read, and with command lines it answers without a window, each with standard
+# input closed and with /dev/null. Every run must end within a bound, with exactly the expected
+# status and report.
 # Usage: program_end_test.sh PATH_TO_PROGRAM
 set -uo pipefail
 
@@ -14,11 +15,13 @@ failures=0
 
 greeting=$'Welcome to the Quillo puzzle solver.\n'
 
-# run NAME STDIN SETUP DRIVER: runs the program in a fresh folder prepared by the SETUP
-# command, with standard input closed ("closed") or from /dev/null ("null"), with no display
-# and SDL_VIDEODRIVER set to DRIVER (empty: unset). Leaves out, err and status behind.
+# run NAME STDIN SETUP DRIVER [ARGUMENT...]: runs the program with the arguments in a fresh
+# folder prepared by the SETUP command, with standard input closed ("closed") or from
+# /dev/null ("null"), with no display and SDL_VIDEODRIVER set to DRIVER (empty: unset). Leaves
+# out, err and status behind.
 run() {
   local name=$1 input=$2 setup=$3 driver=$4
+  shift 4
   dir="$scratch/$name-$input"
   mkdir -p -- "$dir"
   (cd "$dir" && eval "$setup") || {
@@ -29,9 +32,9 @@ run() {
   local -a environment=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
   [[ -n "$driver" ]] && environment+=("SDL_VIDEODRIVER=$driver")
   if [[ "$input" == closed ]]; then
-    (cd "$dir" && exec timeout -k 5 "$bound" "${environment[@]}" "$program" >out 2>err <&-)
+    (cd "$dir" && exec timeout -k 5 "$bound" "${environment[@]}" "$program" "$@" >out 2>err <&-)
   else
-    (cd "$dir" && exec timeout -k 5 "$bound" "${environment[@]}" "$program" >out 2>err </dev/null)
+    (cd "$dir" && exec timeout -k 5 "$bound" "${environment[@]}" "$program" "$@" >out 2>err </dev/null)
   fi
   status=$?
   # Kept exactly, trailing line ends included.
@@ -47,13 +50,19 @@ fail() {
   failures=$((failures + 1))
 }
 
-# expect NAME SETUP DRIVER OUT ERR: both kinds of standard input give status 0, exactly OUT
-# on standard output and exactly ERR on standard error.
+# expect NAME SETUP DRIVER OUT ERR [ARGUMENT...]: both kinds of standard input give status 0,
+# exactly OUT on standard output and exactly ERR on standard error.
 expect() {
-  local name=$1 setup=$2 driver=$3 wantOut=$4 wantErr=$5 input
+  expect_status 0 "$@"
+}
+
+# expect_status STATUS NAME SETUP DRIVER OUT ERR [ARGUMENT...]: the same with another status.
+expect_status() {
+  local wantStatus=$1 name=$2 setup=$3 driver=$4 wantOut=$5 wantErr=$6 input
+  shift 6
   for input in closed null; do
-    run "$name" "$input" "$setup" "$driver" || continue
-    if [[ $status -ne 0 ]]; then
+    run "$name" "$input" "$setup" "$driver" "$@" || continue
+    if [[ $status -ne $wantStatus ]]; then
       fail "$name" "$input" "status $status (124 or 137: still running after ${bound} s)"
     elif [[ "$out" != "$wantOut" || "$err" != "$wantErr" ]]; then
       fail "$name" "$input" "expected output $(printf '%q' "$wantOut") and error $(printf '%q' "$wantErr")"
@@ -87,6 +96,28 @@ expect puzzle-cannot-be-read "ln -s /proc/self/mem quillo-puzzle.txt" dummy "$gr
 # A valid header, then a gigabyte of zero bytes without a line end (sparse: no disk used).
 expect puzzle-of-a-gigabyte "printf '3 2\n0 0\n' >quillo-puzzle.txt && truncate -s +1G quillo-puzzle.txt" \
   dummy "$greeting" 'Error: quillo-puzzle.txt: expected 2 row lines starting at line 3, found 1'$'\n'
+
+# A puzzle named on the command line is the one read, and the report names it as given.
+expect given-puzzle-is-a-directory "cp -- '$fixtures/basic_4x3.txt' quillo-puzzle.txt && mkdir sub" \
+  dummy "$greeting" 'Error: Cannot open the puzzle file "sub/": it is a directory'$'\n' sub/
+
+# Answered before any window opens: with no display at all, a window would be an error.
+usage=$'usage: quillo [--help] [--version] [--record FILE] [PUZZLE]\n'
+version=$("$program" --version </dev/null) || version="(--version failed)"
+if [[ ! "$version" =~ ^quillo\ [0-9]+\.[0-9]+\.[0-9]+$ ]]; then
+  echo "FAIL version line: $(printf '%q' "$version")"
+  failures=$((failures + 1))
+fi
+expect_status 0 version "" "" "$version"$'\n' "" --version
+help=$("$program" --help </dev/null && echo .) && help=${help%.}
+if [[ "$help" != "$usage"$'\n'*$'\n' ]]; then
+  echo "FAIL help text: $(printf '%q' "$help")"
+  failures=$((failures + 1))
+fi
+expect_status 0 help "" "" "$help" "" --help
+expect_status 2 unknown-option "" "" "" $'quillo: unknown option "--slow"\n'"$usage" --slow
+expect_status 2 two-puzzles "" "" "" \
+  $'quillo: one puzzle file at most, but "b.txt" follows "a.txt"\n'"$usage" a.txt b.txt
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures run(s) failed"

@@ -1,5 +1,6 @@
 // The run around a main routine: what the kit writes around the routine's own output, when
-// it drops typed input and waits for Enter, and how a run cut short ends its open line.
+// it drops typed input and waits for Enter, how a run cut short ends its open line, and which
+// status the run ends with.
 #include "kit/entry.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,12 @@ struct Case {
   const char* name;
   std::string written;  // by the routine, before it ends
   Ending ending;
+  kit::RunEnd returned;  // when the routine returns
   bool inIsTerminal, outIsTerminal;
   std::string out, err;
   int discards;
   std::string unread;  // what is left of the input at the end
+  int status;
 };
 
 class EntryTest : public ::testing::Test {
@@ -40,23 +43,31 @@ class EntryTest : public ::testing::Test {
 };
 
 TEST_F(EntryTest, WritesWaitsAndEndsLinesAsTheRunEnds) {
+  const kit::RunEnd whole = kit::RunEnd::finished(0);
+  const std::string ALL = TYPED_AHEAD + TYPED_LATER;
   const Case cases[] = {
       {"a terminal: typed input is dropped, then one fresh line is read", "done\n", Ending::RETURNS,
-       true, true, "done\n" + TITLE, "", 1, "later\n"},
-      {"input alone a terminal", "done\n", Ending::RETURNS, true, false, "done\n", "", 1,
-       "later\n"},
-      {"output alone a terminal: the title, no wait", "done\n", Ending::RETURNS, false, true,
-       "done\n" + TITLE, "", 0, TYPED_AHEAD + TYPED_LATER},
-      {"no terminal at all", "done\n", Ending::RETURNS, false, false, "done\n", "", 0,
-       TYPED_AHEAD + TYPED_LATER},
-      {"a routine that returns mid-line is left as it wrote", "half", Ending::RETURNS, false, false,
-       "half", "", 0, TYPED_AHEAD + TYPED_LATER},
-      {"a closed window ends the open line and does not wait", "half", Ending::WINDOW_CLOSED, true,
-       true, "half\n", "", 0, TYPED_AHEAD + TYPED_LATER},
-      {"a closed window after a whole line adds nothing", "done\n", Ending::WINDOW_CLOSED, true,
-       true, "done\n", "", 0, TYPED_AHEAD + TYPED_LATER},
-      {"an error ends the open line before its report, then waits", "half", Ending::ERROR, true,
-       true, "half\n" + TITLE, "Error: broken\n", 1, "later\n"},
+       whole, true, true, "done\n" + TITLE, "", 1, "later\n", 0},
+      {"input alone a terminal", "done\n", Ending::RETURNS, whole, true, false, "done\n", "", 1,
+       "later\n", 0},
+      {"output alone a terminal: the title, no wait", "done\n", Ending::RETURNS, whole, false, true,
+       "done\n" + TITLE, "", 0, ALL, 0},
+      {"no terminal at all", "done\n", Ending::RETURNS, whole, false, false, "done\n", "", 0, ALL,
+       0},
+      {"a routine that returns mid-line is left as it wrote", "half", Ending::RETURNS, whole, false,
+       false, "half", "", 0, ALL, 0},
+      {"a closed window ends the open line and does not wait", "half", Ending::WINDOW_CLOSED, whole,
+       true, true, "half\n", "", 0, ALL, 0},
+      {"a closed window after a whole line adds nothing", "done\n", Ending::WINDOW_CLOSED, whole,
+       true, true, "done\n", "", 0, ALL, 0},
+      {"an error ends the open line before its report, then waits", "half", Ending::ERROR, whole,
+       true, true, "half\n" + TITLE, "Error: broken\n", 1, "later\n", 0},
+      {"the status a whole run returns is the run's, after the wait", "done\n", Ending::RETURNS,
+       kit::RunEnd::finished(3), true, true, "done\n" + TITLE, "", 1, "later\n", 3},
+      {"an answer to the command line ends at once with its status", "usage\n", Ending::RETURNS,
+       kit::RunEnd::answered(2), true, true, "usage\n", "", 0, ALL, 2},
+      {"an answer left mid-line is left as it is", "1.0", Ending::RETURNS, kit::RunEnd::answered(0),
+       true, true, "1.0", "", 0, ALL, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,17 +81,19 @@ TEST_F(EntryTest, WritesWaitsAndEndsLinesAsTheRunEnds) {
       in.str(TYPED_LATER);
     };
     const kit::RunStreams streams{in, out, err, c.inIsTerminal, c.outIsTerminal, discard};
+    const kit::Arguments arguments = {"one", "two words", ""};
     const int status = kit::runProgram(
-        [&] {
+        [&](const kit::Arguments& given) {
+          EXPECT_EQ(given, arguments);
           out << c.written;
           if (c.ending == Ending::WINDOW_CLOSED)
             throw kit::WindowClosed{};
           if (c.ending == Ending::ERROR)
             kit::raiseError("broken");
-          return 0;
+          return c.returned;
         },
-        streams);
-    EXPECT_EQ(status, 0);
+        arguments, streams);
+    EXPECT_EQ(status, c.status);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str(), c.err);
     EXPECT_EQ(discards, c.discards);

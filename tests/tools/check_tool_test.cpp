@@ -56,17 +56,9 @@ struct WholeRun {
   std::vector<double> pauses;
 };
 
-// The program's whole run on the headless platform, clicked at once, on puzzleFile; every
-// pause it asked for is in the log.
+// The program's whole run on the headless platform, clicked at once, on puzzleFile given as
+// its argument; every pause it asked for is in the log.
 WholeRun runProgramOn(const std::string& puzzleFile) {
-  const fs::path folder =
-      fs::temp_directory_path() / ("quillo-check-run-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  fs::copy_file(puzzleFile, folder / "quillo-puzzle.txt");
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder);
-
   ScopedEnv fullPace("QUILLO_PAUSE_SCALE", std::nullopt);
   kit::HeadlessLog& log = kit::installHeadlessPlatform();
   log.script = {{kit::WindowEvent::MOUSE_PRESSED, 100, 100},
@@ -76,14 +68,11 @@ WholeRun runProgramOn(const std::string& puzzleFile) {
   std::istringstream in;
   auto* oldOut = std::cout.rdbuf(out.rdbuf());
   auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-  kit::runProgram(programMain, {in, std::cout, std::cerr, false, false});
+  kit::runProgram(programMain, {puzzleFile}, {in, std::cout, std::cerr, false, false});
   std::cout.rdbuf(oldOut);
   std::cerr.rdbuf(oldErr);
   WholeRun run{out.str(), log.pauses};
   kit::installPlatform(nullptr);
-
-  fs::current_path(previous);
-  fs::remove_all(folder);
   return run;
 }
 

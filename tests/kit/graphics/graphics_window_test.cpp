@@ -19,11 +19,6 @@ namespace {
 const kit::Rgb WHITE{255, 255, 255};
 const kit::Rgb BLACK{0, 0, 0};
 
-bool samePixels(const kit::Image& a, const kit::Image& b) {
-  return a.width() == b.width() && a.height() == b.height() &&
-         std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
-}
-
 bool allWhite(const kit::Image& image) {
   return std::all_of(image.data(), image.data() + image.width() * image.height(),
                      [](std::uint32_t word) { return word == 0x00ffffffu; });

@@ -36,11 +36,6 @@ Ink inkOf(const kit::Image& image) {
   return ink;
 }
 
-bool samePixels(const kit::Image& a, const kit::Image& b) {
-  return a.width() == b.width() && a.height() == b.height() &&
-         std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
-}
-
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override { kit::installHeadlessPlatform(); }

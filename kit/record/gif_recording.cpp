@@ -1,0 +1,486 @@
+// The recording platform and its GIF writer. Frames are encoded as the show runs and written
+// through a buffered file beside the target. A write that fails (a full disk) is found when
+// the recording finishes, so that it does not stop the show half way through a console line.
+#include "kit/record/gif_recording.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "kit/error.h"
+
+namespace kit {
+namespace {
+
+constexpr int GIF_MIN_DELAY = 2;
+constexpr int GIF_MAX_DELAY = 65535;
+constexpr std::size_t GIF_MAX_COLORS = 256;
+
+// Of a palette built for more colours than it holds, this many entries go to the colours
+// that cover the most pixels, taken exactly; the rest go, one at a time, to the colour then
+// farthest from every entry, so that no colour, however rare, is left far from its nearest.
+constexpr std::size_t FREQUENT_ENTRIES = 128;
+
+std::string quotedPath(const std::filesystem::path& path) {
+  return "\"" + path.string() + "\"";
+}
+
+[[noreturn]] void cannotWrite(const std::filesystem::path& target, const std::string& reason) {
+  raiseError("Cannot write the recording " + quotedPath(target) + ": " + reason);
+}
+
+std::string reasonOf(int error) {
+  return error != 0 ? std::strerror(error) : "reason unknown";
+}
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+  if (a.isEmpty())
+    return b;
+  if (b.isEmpty())
+    return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+GifColorType gifColor(std::uint32_t rgb) {
+  return {static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
+          static_cast<GifByteType>(rgb)};
+}
+
+long distance2(std::uint32_t a, std::uint32_t b) {
+  const long dr = static_cast<long>((a >> 16) & 0xFF) - static_cast<long>((b >> 16) & 0xFF);
+  const long dg = static_cast<long>((a >> 8) & 0xFF) - static_cast<long>((b >> 8) & 0xFF);
+  const long db = static_cast<long>(a & 0xFF) - static_cast<long>(b & 0xFF);
+  return dr * dr + dg * dg + db * db;
+}
+
+// What the recording's window shows: a copy of the presented image.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row by row, as the image holds them
+  const std::uint32_t* row(int y) const {
+    return pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
+  }
+};
+
+// A frame's colours and the palette index of each.
+struct Palette {
+  std::vector<std::uint32_t> colors;                      // at most 256
+  std::unordered_map<std::uint32_t, GifPixelType> index;  // every colour the frame holds
+
+  // Whether color has an entry of its own, rather than only a nearest one.
+  bool holdsExactly(std::uint32_t color) const {
+    const auto found = index.find(color);
+    return found != index.end() && colors[found->second] == color;
+  }
+};
+
+// Exact when the histogram holds at most 256 colours; otherwise each colour gets its nearest
+// entry of the palette described at FREQUENT_ENTRIES.
+Palette paletteFor(const std::unordered_map<std::uint32_t, std::size_t>& histogram) {
+  std::vector<std::pair<std::uint32_t, std::size_t>> byCount(histogram.begin(), histogram.end());
+  // Most pixels first; equal counts by colour, so that the same frame always gets the same file.
+  std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  Palette palette;
+  if (byCount.size() <= GIF_MAX_COLORS) {
+    for (const auto& [color, count] : byCount) {
+      palette.index.emplace(color, static_cast<GifPixelType>(palette.colors.size()));
+      palette.colors.push_back(color);
+    }
+    return palette;
+  }
+  for (std::size_t i = 0; i < FREQUENT_ENTRIES; i++)
+    palette.colors.push_back(byCount[i].first);
+  // Each colour's distance to its nearest entry so far.
+  std::vector<long> nearest(byCount.size(), std::numeric_limits<long>::max());
+  auto takeDistancesTo = [&](std::uint32_t entry) {
+    for (std::size_t i = 0; i < byCount.size(); i++)
+      nearest[i] = std::min(nearest[i], distance2(byCount[i].first, entry));
+  };
+  for (const std::uint32_t entry : palette.colors)
+    takeDistancesTo(entry);
+  while (palette.colors.size() < GIF_MAX_COLORS) {
+    const std::size_t farthest = static_cast<std::size_t>(
+        std::max_element(nearest.begin(), nearest.end()) - nearest.begin());
+    palette.colors.push_back(byCount[farthest].first);
+    takeDistancesTo(byCount[farthest].first);
+  }
+  for (const auto& [color, count] : byCount) {
+    std::size_t best = 0;
+    long bestDistance = std::numeric_limits<long>::max();
+    for (std::size_t e = 0; e < palette.colors.size() && bestDistance > 0; e++) {
+      const long d = distance2(color, palette.colors[e]);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = e;
+      }
+    }
+    palette.index.emplace(color, static_cast<GifPixelType>(best));
+  }
+  return palette;
+}
+
+// A colour map of the palette's colours, padded to the power of two the format requires.
+ColorMapObject* colorMapOf(const Palette& palette) {
+  int size = 2;
+  while (static_cast<std::size_t>(size) < palette.colors.size())
+    size *= 2;
+  std::vector<GifColorType> colors(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
+  for (std::size_t i = 0; i < palette.colors.size(); i++)
+    colors[i] = gifColor(palette.colors[i]);
+  ColorMapObject* map = GifMakeMapObject(size, colors.data());
+  if (map == nullptr)
+    throw std::bad_alloc();
+  return map;
+}
+
+struct ColorMapDeleter {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+using ColorMap = std::unique_ptr<ColorMapObject, ColorMapDeleter>;
+
+// The GIF stream: its screen and global colour map come from the first frame; every later
+// frame uses the global map when it holds all of the frame's colours, and a map of its own
+// otherwise.
+class GifWriter {
+ public:
+  GifWriter(std::FILE* file, const std::filesystem::path& target) : file_(file), target_(target) {}
+  ~GifWriter() {
+    if (gif_ != nullptr)
+      EGifCloseFile(gif_, nullptr);
+  }
+  GifWriter(const GifWriter&) = delete;
+  GifWriter& operator=(const GifWriter&) = delete;
+
+  // One frame: rect of canvas (its top-left pixel alone when rect is empty) shown for delay
+  // hundredths of a second.
+  void addFrame(const Picture& canvas, PixelRect rect, int delay) {
+    if (rect.isEmpty())
+      rect = {0, 0, 1, 1};
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    std::unordered_map<std::uint32_t, std::size_t> histogram;
+    for (int y = rect.top; y < rect.bottom; y++) {
+      const std::uint32_t* row = canvas.row(y);
+      for (int x = rect.left; x < rect.right; x++)
+        histogram[row[x]]++;
+    }
+    const Palette* palette = &global_;
+    Palette own;
+    ColorMap localMap;
+    if (gif_ == nullptr) {
+      global_ = paletteFor(histogram);
+      start(canvas.width, canvas.height);
+    } else if (!std::all_of(histogram.begin(), histogram.end(),
+                            [&](const auto& entry) { return global_.holdsExactly(entry.first); })) {
+      own = paletteFor(histogram);
+      localMap.reset(colorMapOf(own));
+      palette = &own;
+    }
+
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = delay;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const std::size_t length = EGifGCBToExtension(&control, extension);
+    check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
+    if (!localMap && gif_->Image.ColorMap != nullptr) {
+      // giflib keeps a copy of the last frame's own map and, given none for this frame, drops
+      // the copy without freeing it.
+      GifFreeMapObject(gif_->Image.ColorMap);
+      gif_->Image.ColorMap = nullptr;
+    }
+    check(EGifPutImageDesc(gif_, rect.left, rect.top, width, height, false, localMap.get()));
+    std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+    for (int y = rect.top; y < rect.bottom; y++) {
+      const std::uint32_t* row = canvas.row(y);
+      for (int x = 0; x < width; x++)
+        line[static_cast<std::size_t>(x)] = palette->index.at(row[rect.left + x]);
+      check(EGifPutLine(gif_, line.data(), width));
+    }
+  }
+
+  bool started() const { return gif_ != nullptr; }
+
+  // Writes the trailer. Write failures are the caller's to find in the file's own state.
+  void close() {
+    int error = 0;
+    GifFileType* gif = std::exchange(gif_, nullptr);
+    if (EGifCloseFile(gif, &error) != GIF_OK)
+      encodingFailed(error);
+  }
+
+ private:
+  static int writeBytes(GifFileType* gif, const GifByteType* bytes, int count) {
+    auto* file = static_cast<std::FILE*>(gif->UserData);
+    // A short write leaves the file's error flag set; it is reported when the file closes.
+    std::fwrite(bytes, 1, static_cast<std::size_t>(count), file);
+    return count;
+  }
+
+  void start(int width, int height) {
+    int error = 0;
+    gif_ = EGifOpen(file_, writeBytes, &error);
+    if (gif_ == nullptr)
+      encodingFailed(error);
+    EGifSetGifVersion(gif_, true);
+    const ColorMap globalMap(colorMapOf(global_));
+    check(EGifPutScreenDesc(gif_, width, height, 8, 0, globalMap.get()));
+    // NETSCAPE2.0, sub-block 1, loop count 0: the animation loops for ever.
+    static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A',
+                                              'P', 'E', '2', '.', '0'};
+    static const GifByteType loop[] = {1, 0, 0};
+    check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE));
+    check(EGifPutExtensionBlock(gif_, sizeof application, application));
+    check(EGifPutExtensionBlock(gif_, sizeof loop, loop));
+    check(EGifPutExtensionTrailer(gif_));
+  }
+
+  void check(int result) {
+    if (result != GIF_OK)
+      encodingFailed(gif_->Error);
+  }
+
+  [[noreturn]] void encodingFailed(int error) {
+    const char* reason = GifErrorString(error);
+    cannotWrite(target_, reason != nullptr ? reason : "the GIF encoder failed");
+  }
+
+  std::FILE* file_;
+  std::filesystem::path target_;
+  GifFileType* gif_ = nullptr;
+  Palette global_;
+};
+
+}  // namespace
+
+int gifDelay(double milliseconds) {
+  const double wholeMs = std::round(std::max(milliseconds, 0.0));
+  const double hundredths = std::round(wholeMs / 10);
+  return static_cast<int>(std::clamp<double>(hundredths, GIF_MIN_DELAY, GIF_MAX_DELAY));
+}
+
+struct RecordingState {
+  std::filesystem::path target;
+  std::filesystem::path temporary;
+  std::FILE* file = nullptr;
+  std::optional<GifWriter> writer;
+  // What the recording's window was last shown, and the part of it that changed since the
+  // last frame was written.
+  std::optional<Picture> canvas;
+  PixelRect unwritten;
+  bool windowOpened = false;
+  bool done = false;
+  // Raised in a window's closing, which must not throw; raised again by finish.
+  std::exception_ptr failure;
+
+  void show(const Image& image, const PixelRect& changed) {
+    const int width = image.width();
+    if (!canvas) {
+      const std::uint32_t* all = image.data();
+      canvas = Picture{
+          width, image.height(), {all, all + static_cast<std::ptrdiff_t>(width) * image.height()}};
+      unwritten = {0, 0, width, image.height()};
+      return;
+    }
+    for (int y = changed.top; y < changed.bottom; y++) {
+      const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(y) * width + changed.left;
+      std::copy(image.data() + start, image.data() + start + (changed.right - changed.left),
+                canvas->pixels.begin() + start);
+    }
+    unwritten = unite(unwritten, changed);
+  }
+
+  void writeFrame(double milliseconds) {
+    writer->addFrame(*canvas, unwritten, gifDelay(milliseconds));
+    unwritten = {};
+  }
+
+  void removeTemporary() {
+    if (file != nullptr) {
+      std::fclose(file);
+      file = nullptr;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+  }
+};
+
+namespace {
+
+class RecordingWindow : public PlatformWindow {
+ public:
+  explicit RecordingWindow(std::shared_ptr<RecordingState> state) : state_(std::move(state)) {}
+
+  void present(const Image& image, const PixelRect& changed) override {
+    // A pause takes its deadline just before presenting: from here to the deadline is the
+    // pause's length.
+    presentedAt_ = Clock::now();
+    state_->show(image, changed);
+    width_ = image.width();
+    height_ = image.height();
+  }
+
+  void closing(const Image& image, const PixelRect& changed) override {
+    try {
+      state_->show(image, changed);
+    } catch (...) {
+      state_->failure = std::current_exception();
+    }
+  }
+
+  void setTitle(const std::string&) override {}
+  void discardPendingInput() override {}
+
+  // A timed wait has stood its whole length at once; the click wait is answered by a press
+  // and a release in the middle of the window, the picture having stood RECORDED_CLICK_MS.
+  WindowEvent nextEvent(std::optional<Clock::time_point> deadline) override {
+    if (deadline) {
+      const std::chrono::duration<double, std::milli> stood = *deadline - presentedAt_;
+      state_->writeFrame(stood.count());
+      return {WindowEvent::TIMED_OUT};
+    }
+    pressed_ = !pressed_;
+    if (pressed_) {
+      state_->writeFrame(RECORDED_CLICK_MS);
+      return {WindowEvent::MOUSE_PRESSED, width_ / 2, height_ / 2};
+    }
+    return {WindowEvent::MOUSE_RELEASED, width_ / 2, height_ / 2};
+  }
+
+ protected:
+  // Not used: nextEvent answers directly.
+  WindowEvent waitEvent(int) override { return {WindowEvent::TIMED_OUT}; }
+
+ private:
+  std::shared_ptr<RecordingState> state_;
+  Clock::time_point presentedAt_ = Clock::now();
+  bool pressed_ = false;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+class RecordingPlatform : public Platform {
+ public:
+  explicit RecordingPlatform(std::shared_ptr<RecordingState> state) : state_(std::move(state)) {}
+
+  std::unique_ptr<PlatformWindow> openWindow(int, int, const std::string&) override {
+    if (state_->windowOpened)
+      raiseError("A recording holds one window only");
+    state_->windowOpened = true;
+    return std::make_unique<RecordingWindow>(state_);
+  }
+
+  std::unique_ptr<FontFace> openFont(const FontRequest& request) override {
+    return openSystemFont(request);
+  }
+
+  void showErrorBox(const std::string&, const std::string&) override {}
+
+ private:
+  std::shared_ptr<RecordingState> state_;
+};
+
+// A name beside target that nothing else uses, made from random digits.
+std::filesystem::path temporaryNameBeside(const std::filesystem::path& target, unsigned number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, ".%08x.part", number);
+  std::string name = ".";
+  name += target.filename().string();
+  name += digits;
+  return target.parent_path() / name;
+}
+
+}  // namespace
+
+GifRecording::GifRecording(const std::filesystem::path& target)
+    : state_(std::make_shared<RecordingState>()) {
+  state_->target = target;
+  std::error_code error;
+  if (target.filename().empty() || std::filesystem::is_directory(target, error))
+    cannotWrite(target, "it is a directory");
+  if (std::filesystem::exists(target, error)) {
+    // Only a file that could be written is replaced. Opened for appending, it is not changed.
+    errno = 0;
+    std::FILE* existing = std::fopen(target.string().c_str(), "ab");
+    if (existing == nullptr)
+      cannotWrite(target, reasonOf(errno));
+    std::fclose(existing);
+  }
+  std::random_device seed;
+  std::mt19937 numbers(seed());
+  // A random name that is taken already is passed over. (Not every C library the program
+  // builds with knows fopen's exclusive "x" mode, hence the look first.)
+  for (int attempt = 0; attempt < 100; attempt++) {
+    state_->temporary = temporaryNameBeside(target, static_cast<unsigned>(numbers()));
+    if (std::filesystem::exists(state_->temporary, error))
+      continue;
+    errno = 0;
+    state_->file = std::fopen(state_->temporary.string().c_str(), "wb");
+    if (state_->file == nullptr)
+      cannotWrite(target, reasonOf(errno));
+    state_->writer.emplace(state_->file, target);
+    return;
+  }
+  cannotWrite(target, "no free name for a temporary file beside it");
+}
+
+GifRecording::~GifRecording() {
+  if (!state_->done) {
+    state_->writer.reset();
+    state_->removeTemporary();
+  }
+}
+
+std::unique_ptr<Platform> GifRecording::platform() {
+  return std::make_unique<RecordingPlatform>(state_);
+}
+
+void GifRecording::finish() {
+  RecordingState& state = *state_;
+  try {
+    if (state.failure)
+      std::rethrow_exception(state.failure);
+    if (!state.canvas)
+      cannotWrite(state.target, "nothing was shown to record");
+    state.writeFrame(RECORDED_LAST_MS);
+    state.writer->close();
+    std::FILE* file = std::exchange(state.file, nullptr);
+    errno = 0;
+    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+      cannotWrite(state.target, reasonOf(writeError != 0 ? writeError : errno));
+    std::error_code error;
+    std::filesystem::rename(state.temporary, state.target, error);
+    if (error)
+      cannotWrite(state.target, error.message());
+    state.done = true;
+  } catch (...) {
+    state.writer.reset();
+    state.removeTemporary();
+    throw;
+  }
+}
+
+}  // namespace kit

@@ -1,0 +1,322 @@
+// Whole runs of the main routine with --record, decoded back with giflib and held against a
+// run of the same puzzle on the headless platform: one frame per pause with that pause's
+// delay, the board as drawn, the search's and the playback's colours, the plain board at the
+// end; and the errors that leave no file behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/puzzle_display.h"
+#include "driver/driver.h"
+#include "driver/puzzle_file.h"
+#include "gif_frames.h"
+#include "kit/color.h"
+#include "kit/entry.h"
+#include "kit/headless_platform.h"
+#include "kit/stack.h"
+#include "search/counting_display.h"
+#include "search/path_search.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string GREETING = "Welcome to the Quillo puzzle solver.\n";
+const std::string PROMPT = "Click the mouse anywhere to begin!";
+const std::string SOLVED =
+    GREETING + PROMPT + "\nA solution was found.  Watch!\n\n" + NUMERAL_SEQUENCE + "\n";
+const std::string UNSOLVED = GREETING + PROMPT + "\nNo solution could be found.\n";
+
+const std::string SOLVABLE = QUILLO_SOURCE_DIR "/tests/xvfb/fixtures/solvable-7x5.txt";
+const std::string UNSOLVABLE = QUILLO_SOURCE_DIR "/puzzles/no-solution.txt";
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> folderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Puzzle {
+  kit::Grid<char> grid;
+  coord start;
+  kit::Stack<coord> walk;  // start cell on top
+  bool solvable = false;
+};
+
+Puzzle readAndSolve(const std::string& file) {
+  Puzzle puzzle;
+  readPuzzleFile(puzzle.grid, puzzle.start, file);
+  CountingDisplay counting;
+  puzzle.solvable = solvePuzzle(counting, puzzle.grid, NUMERAL_SEQUENCE, puzzle.start, puzzle.walk);
+  return puzzle;
+}
+
+// A pixel of a cell's inner box that its character never covers.
+struct InnerCorner {
+  int x, y;
+};
+InnerCorner innerCorner(const kit::Grid<char>& grid, const coord& cell) {
+  const double size = 468.0 / grid.colCount();
+  const double top = (504 - grid.rowCount() * size) / 2;
+  return {static_cast<int>(std::floor(cell.col * size + 18 + 8 + 0.5)) + 1,
+          static_cast<int>(std::floor(cell.row * size + top + 8 + 0.5)) + 1};
+}
+
+testing::AssertionResult sameScreen(const GifScreen& screen, const kit::Image& image) {
+  if (screen.width != image.width() || screen.height != image.height())
+    return testing::AssertionFailure()
+           << "the screen is " << screen.width << " x " << screen.height;
+  int differing = 0;
+  for (int y = 0; y < image.height(); y++) {
+    for (int x = 0; x < image.width(); x++)
+      differing += !(screen.pixel(x, y) == image.pixel(x, y));
+  }
+  if (differing != 0)
+    return testing::AssertionFailure() << differing << " pixels differ";
+  return testing::AssertionSuccess();
+}
+
+class RecordRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("quillo-record-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    previous = fs::current_path();
+    fs::current_path(folder);
+  }
+  void TearDown() override {
+    fs::current_path(previous);
+    fs::remove_all(folder);
+    kit::installPlatform(nullptr);
+  }
+
+  // Runs the program with the arguments, on a terminal holding a line typed in advance, with
+  // the headless platform installed: a run that opened a window there would need a click.
+  void run(const kit::Arguments& arguments) {
+    kit::installHeadlessPlatform();
+    std::ostringstream capturedOut, capturedErr;
+    std::istringstream in("\n");
+    auto* oldOut = std::cout.rdbuf(capturedOut.rdbuf());
+    auto* oldErr = std::cerr.rdbuf(capturedErr.rdbuf());
+    status = kit::runProgram(programMain, arguments, {in, std::cout, std::cerr, true, true, [] {}});
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    out = capturedOut.str();
+    err = capturedErr.str();
+    waitedForEnter = in.peek() == std::char_traits<char>::eof();
+  }
+
+  // The pauses of the same puzzle's run in a headless window, in milliseconds.
+  std::vector<double> headlessPauses(const std::string& puzzleFile) {
+    kit::HeadlessLog& log = kit::installHeadlessPlatform();
+    log.script = {{kit::WindowEvent::MOUSE_PRESSED, 1, 1},
+                  {kit::WindowEvent::MOUSE_RELEASED, 1, 1}};
+    std::ostringstream ignored;
+    std::istringstream in;
+    auto* oldOut = std::cout.rdbuf(ignored.rdbuf());
+    kit::runProgram(programMain, {puzzleFile}, {in, std::cout, std::cerr, false, false});
+    std::cout.rdbuf(oldOut);
+    std::vector<double> pauses = log.pauses;
+    kit::installPlatform(nullptr);
+    return pauses;
+  }
+
+  // The board as drawBoard leaves it, drawn in a headless window.
+  static kit::Image plainBoard(const kit::Grid<char>& grid) {
+    kit::installHeadlessPlatform();
+    PuzzleDisplay display;
+    display.drawBoard(grid);
+    kit::Image image = display.image();
+    return image;
+  }
+
+  fs::path folder, previous;
+  int status = -1;
+  std::string out, err;
+  bool waitedForEnter = false;
+};
+
+TEST_F(RecordRun, EveryPauseOfTheShowIsAFrameWithThatDelay) {
+  const Puzzle puzzle = readAndSolve(SOLVABLE);
+  ASSERT_TRUE(puzzle.solvable);
+  const std::vector<double> pauses = headlessPauses(SOLVABLE);
+  const kit::Image board = plainBoard(puzzle.grid);
+
+  run({"--record", "show.gif", SOLVABLE});
+  // The console story as in a window, and nobody to wait for at the end.
+  EXPECT_EQ(out, SOLVED);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(waitedForEnter);
+  EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"show.gif"});
+
+  const GifAnimation gif = decodeGif(folder / "show.gif");
+  EXPECT_EQ(gif.width, 504);
+  EXPECT_EQ(gif.height, 504);
+  EXPECT_TRUE(gif.loopsForever);
+  // The board until the click (a second), each pause, the last board (two seconds).
+  std::vector<int> expected = {100};
+  for (const double pause : pauses)
+    expected.push_back(static_cast<int>(std::lround(pause / 10)));
+  expected.push_back(200);
+  std::vector<int> delays;
+  for (const GifFrame& frame : gif.frames)
+    delays.push_back(frame.delay);
+  ASSERT_EQ(delays, expected);
+
+  // The walk in playback order, and the frame of its first step: after the click, the
+  // search's pauses and the second that follows them.
+  std::vector<coord> walk;
+  for (kit::Stack<coord> cells = puzzle.walk; !cells.isEmpty();)
+    walk.push_back(cells.pop());
+  ASSERT_EQ(walk.size(), NUMERAL_SEQUENCE.size());
+  const std::size_t firstPlayback = gif.frames.size() - 1 - walk.size();
+  const kit::Rgb head = kit::parseColor(PATH_HEAD_COLOR);
+  const kit::Rgb playbackHead = kit::parseColor(PLAYBACK_HEAD_COLOR);
+  const kit::Rgb trail = kit::parseColor(PLAYBACK_TRAIL_COLOR);
+  const kit::Rgb white{255, 255, 255};
+  gif.play([&](std::size_t i, const GifFrame&, const GifScreen& screen) {
+    auto colorAt = [&](const coord& cell) {
+      const InnerCorner corner = innerCorner(puzzle.grid, cell);
+      return screen.pixel(corner.x, corner.y);
+    };
+    if (i == 0 || i == gif.frames.size() - 1) {
+      EXPECT_TRUE(sameScreen(screen, board)) << "frame " << i;
+    } else if (i == 1) {
+      // The search has entered the start cell.
+      EXPECT_EQ(colorAt(puzzle.start), head);
+    } else if (i >= firstPlayback && i < gif.frames.size() - 1) {
+      // The cell being played back flashes; the letters of its numeral before it are in the
+      // trail's colour, and every cell of the numerals before is white again.
+      const std::size_t step = i - firstPlayback;
+      // The blank that begins the numeral being spelled; the step itself when it is a blank.
+      std::size_t numeralStart = step;
+      while (numeralStart > 0 && NUMERAL_SEQUENCE[numeralStart] != ' ')
+        numeralStart--;
+      const auto shown = walk.begin() + static_cast<std::ptrdiff_t>(step) + 1;
+      for (std::size_t k = 0; k < step; k++) {
+        const auto cell = walk.begin() + static_cast<std::ptrdiff_t>(k);
+        if (std::find(cell + 1, shown, *cell) != shown)
+          continue;  // the cell comes again later in the walk: its later look counts
+        const kit::Rgb want = k > numeralStart ? trail : white;
+        ASSERT_EQ(colorAt(*cell), want) << "frame " << i << ", cell " << k << " of the walk";
+      }
+      ASSERT_EQ(colorAt(walk[step]), playbackHead) << "frame " << i;
+    }
+  });
+}
+
+TEST_F(RecordRun, AnUnsolvablePuzzlesRecordingEndsOnThePlainBoard) {
+  const Puzzle puzzle = readAndSolve(UNSOLVABLE);
+  ASSERT_FALSE(puzzle.solvable);
+  const std::vector<double> pauses = headlessPauses(UNSOLVABLE);
+  run({"--record=show.gif", UNSOLVABLE});
+  EXPECT_EQ(out, UNSOLVED);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(status, 0);
+  const GifAnimation gif = decodeGif(folder / "show.gif");
+  ASSERT_EQ(gif.frames.size(), pauses.size() + 2);
+  EXPECT_EQ(gif.frames.back().delay, 200);
+  const kit::Image board = plainBoard(puzzle.grid);
+  std::size_t frames = 0;
+  gif.play([&](std::size_t i, const GifFrame& frame, const GifScreen& screen) {
+    frames++;
+    if (i > 0 && i < gif.frames.size() - 1) {
+      EXPECT_EQ(frame.delay, 2) << "frame " << i;
+      EXPECT_GT(frame.rect.right - frame.rect.left, 1) << "frame " << i << " shows a change";
+    }
+    if (i == gif.frames.size() - 1) {
+      EXPECT_TRUE(sameScreen(screen, board));
+    }
+  });
+  EXPECT_EQ(frames, gif.frames.size());
+}
+
+TEST_F(RecordRun, ThePauseScaleShortensTheDelaysOfThePauses) {
+  const std::vector<double> pauses = headlessPauses(SOLVABLE);
+  const ScopedEnv scale("QUILLO_PAUSE_SCALE", "0.5");
+  run({"--record", "show.gif", SOLVABLE});
+  ASSERT_EQ(status, 0) << err;
+  // 20 ms becomes 10, below the least delay of 2 hundredths; 100 ms 50 and 1000 ms 500. The
+  // click's second and the last two seconds are the recording's, not pauses.
+  std::vector<int> expected = {100};
+  for (const double pause : pauses)
+    expected.push_back(pause == 20 ? 2 : pause == 100 ? 5 : pause == 1000 ? 50 : -1);
+  expected.push_back(200);
+  std::vector<int> delays;
+  for (const GifFrame& frame : decodeGif(folder / "show.gif").frames)
+    delays.push_back(frame.delay);
+  EXPECT_EQ(delays, expected);
+}
+
+TEST_F(RecordRun, AnErrorEndsWithStatusOneAndLeavesNoFile) {
+  fs::create_directories("sub");
+  std::ofstream("broken.txt") << "4 x\n";
+  fs::copy_file(SOLVABLE, "quillo-puzzle.txt");
+  std::ofstream("old.gif") << "old";
+  struct Case {
+    kit::Arguments arguments;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"--record", "show.gif", "missing.txt"},
+       GREETING,
+       "Error: Cannot open the puzzle file \"missing.txt\": No such file or directory\n"},
+      {{"--record", "show.gif", "broken.txt"},
+       GREETING,
+       "Error: broken.txt, line 1: expected the row count, found \"x\"\n"},
+      // A file already there stays as it was.
+      {{"--record", "old.gif", "broken.txt"},
+       GREETING,
+       "Error: broken.txt, line 1: expected the row count, found \"x\"\n"},
+      // A path that cannot be written is refused before the run begins.
+      {{"--record", "nowhere/show.gif"},
+       "",
+       "Error: Cannot write the recording \"nowhere/show.gif\": No such file or directory\n"},
+      {{"--record", "sub"}, "", "Error: Cannot write the recording \"sub\": it is a directory\n"},
+      {{"--record", "./quillo-puzzle.txt"},
+       "",
+       "Error: Cannot write the recording \"./quillo-puzzle.txt\": it is the puzzle file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    run(c.arguments);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(waitedForEnter);
+    EXPECT_EQ(folderEntries(folder),
+              (std::vector<std::string>{"broken.txt", "old.gif", "quillo-puzzle.txt", "sub"}));
+    EXPECT_TRUE(fs::is_empty("sub"));
+    EXPECT_EQ(readFile("old.gif"), "old");
+  }
+}
+
+TEST_F(RecordRun, AFileAlreadyThereIsReplacedByTheCompleteRecording) {
+  std::ofstream("show.gif") << "old";
+  run({"--record", "show.gif", UNSOLVABLE});
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"show.gif"});
+  EXPECT_FALSE(decodeGif("show.gif").frames.empty());
+}
+
+}  // namespace

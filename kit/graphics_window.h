@@ -78,6 +78,9 @@ class GraphicsWindow {
   double pauseScale() const { return pauseScale_; }
   void setTitle(const std::string& title);
   double zoom() const { return zoom_; }
+  // The time on the clock the pauses are measured by: the steady clock, unless the platform
+  // keeps its own.
+  Clock::time_point now() const { return window_->now(); }
 
   // The off-screen image, for inspection.
   const Image& image() const { return image_; }

@@ -1,5 +1,7 @@
 // A platform with no screen, for tests: windows record what they were shown and answer with
-// scripted events, and pauses return at once. Fonts are the real system fonts, so text is
+// scripted events, and pauses return at once. Each window keeps a clock of its own, which
+// moves only as its timed waits run out, by their length: the time of the run as the program
+// paces it, whatever time the test takes. Fonts are the real system fonts, so text is
 // measured and drawn exactly as on screen.
 #pragma once
 
@@ -22,9 +24,10 @@ struct HeadlessLog {
   // For each title, how many pauses had been recorded when it was set: with the pauses'
   // lengths, the moment of the run it was set at.
   std::vector<std::size_t> titlePauseCounts;
-  // The length of each timed wait that ran out, in milliseconds from the present before it
-  // to its deadline, rounded. A wait that hands out a scripted event instead records
-  // nothing, unless that event is TIMED_OUT: then the wait ends as if its deadline had come.
+  // The length of each timed wait that ran out, in milliseconds on the window's clock from the
+  // present before it to its deadline, rounded. A wait that hands out a scripted event instead
+  // records nothing, unless that event is TIMED_OUT: then the wait ends as if its deadline had
+  // come.
   std::vector<double> pauses;
   // Events handed out in order, as if they arrived while the program waits: timed waits
   // return them before timing out, and discarding pending input leaves them alone. A

@@ -77,8 +77,7 @@ PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options)
       titleBase(options.title),
       basePauseScale(options.pauseScale),
       shownTitle(options.title),
-      titleClock([] { return kit::Clock::now(); }) {
-  titleSentAt = titleClock();
+      titleSentAt(now()) {
   setKeyHandler([this](kit::Key key) { handleKey(key); });
 }
 
@@ -126,15 +125,10 @@ std::string PuzzleDisplay::titleText() const {
   return title;
 }
 
-void PuzzleDisplay::setTitleClock(std::function<kit::Clock::time_point()> clock) {
-  titleClock = std::move(clock);
-  titleSentAt = titleClock();
-}
-
-void PuzzleDisplay::refreshTitle(bool now) {
-  const kit::Clock::time_point at = titleClock();
+void PuzzleDisplay::refreshTitle(bool atOnce) {
+  const kit::Clock::time_point at = now();
   // Stepped while paused, the run goes at the user's pace: each step is named.
-  if (!now && !titleDue && !isPaused() && at - titleSentAt < TITLE_INTERVAL)
+  if (!atOnce && !titleDue && !isPaused() && at - titleSentAt < TITLE_INTERVAL)
     return;
   titleDue = false;
   std::string title = titleText();

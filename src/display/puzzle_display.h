@@ -2,7 +2,6 @@
 // window, recolours single cells to show the search as it runs, and plays a solution back.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,8 +55,6 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   std::string titleText() const;
   // The speed, as a power of two of the normal pace (0: the normal pace).
   int speedExponent() const { return speedExponent_; }
-  // The clock the title's rate is measured with; the steady clock unless a test sets another.
-  void setTitleClock(std::function<kit::Clock::time_point()> clock);
 
   // Draws the whole board afresh from grid, forgetting every earlier mark.
   void drawBoard(const kit::Grid<char>& grid);
@@ -79,10 +76,10 @@ class PuzzleDisplay : public kit::GraphicsWindow {
  private:
   void handleKey(kit::Key key);
   void changeSpeed(int exponent);
-  // Sends the title if due: at the first step of a phase, at every step while paused, or
-  // when the last title is a tenth of a second old; a title no different from the one shown
-  // is not sent again.
-  void refreshTitle(bool now = false);
+  // Sends the title if due (atOnce, at the first step of a phase, at every step while paused,
+  // or when the last title is a tenth of a second old on the window's clock); a title no
+  // different from the one shown is not sent again.
+  void refreshTitle(bool atOnce = false);
   void redrawPath();
   void drawOutlinedBox(double x, double y, double width, double height, const std::string& color);
   void drawFilledBox(double x, double y, double width, double height, const std::string& fillColor,
@@ -110,6 +107,5 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   long playbackSteps = 0;
   bool titleDue = false;  // the phase's first step sends the title whatever its age
   std::string shownTitle;
-  kit::Clock::time_point titleSentAt;
-  std::function<kit::Clock::time_point()> titleClock;
+  kit::Clock::time_point titleSentAt;  // on the window's clock, which the pauses keep
 };

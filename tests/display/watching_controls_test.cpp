@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -84,18 +83,14 @@ class WatchingControlsTest : public ::testing::Test {
   WatchingControlsTest() { readPuzzleFile(grid, start, QUILLO_SOURCE_DIR "/puzzles/small.txt"); }
   ~WatchingControlsTest() override { kit::installPlatform(nullptr); }
 
-  // A fresh platform and board window, the board drawn, in the given phase. Its title clock
-  // is the sum of the pauses recorded so far.
+  // A fresh platform and board window, the board drawn, in the given phase. The headless
+  // window's clock, which the title's rate is measured by, moves only by the pauses recorded.
   PuzzleDisplay& open(RunPhase phase, double pauseScale = 1) {
     display.reset();
     log = &kit::installHeadlessPlatform();
     kit::WindowOptions options;
     options.pauseScale = pauseScale;
     display = std::make_unique<PuzzleDisplay>(options);
-    display->setTitleClock([this] {
-      return kit::Clock::time_point{} +
-             std::chrono::milliseconds(static_cast<long>(timeAfter(log->pauses.size())));
-    });
     display->drawBoard(grid);
     display->setPhase(phase);
     return *display;
@@ -133,12 +128,8 @@ TEST_F(WatchingControlsTest, SpacePausesTheSearchAndSpaceResumesIt) {
   ASSERT_TRUE(solvePuzzle(board, grid, NUMERAL_SEQUENCE, start, path));
   EXPECT_FALSE(board.isPaused());
   EXPECT_TRUE(log->script.empty());
-  // The same search as without keys: every call paused 20 ms. (The headless window measures
-  // the held pause from the present the exposure made, which leaves out the moment before it.)
-  ASSERT_EQ(log->pauses.size(), 183u + 3 * 55);
-  EXPECT_NEAR(log->pauses[0], 20, 1);
-  EXPECT_EQ(std::vector<double>(log->pauses.begin() + 1, log->pauses.end()),
-            std::vector<double>(183 + 3 * 55 - 1, 20));
+  // The same search as without keys: every call paused 20 ms, the held one included.
+  EXPECT_EQ(log->pauses, std::vector<double>(183 + 3 * 55, 20));
   EXPECT_EQ(log->presents - presentsBefore, 183 + 3 * 55 + 1);
   const std::string first = "Quillo - searching - walk 1/183, 1 cell entered, 0 dead ends";
   ASSERT_GE(log->titles.size(), 3u);

@@ -50,11 +50,8 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   // back phases, with their first step. The figures of the search are counted from the start
   // of the searching phase, the playback's steps from the start of the playing back phase.
   void setPhase(RunPhase phase);
-  RunPhase phase() const { return phase_; }
   // What the title bar shows now (or will, once the phase's first step comes).
   std::string titleText() const;
-  // The speed, as a power of two of the normal pace (0: the normal pace).
-  int speedExponent() const { return speedExponent_; }
 
   // Draws the whole board afresh from grid, forgetting every earlier mark.
   void drawBoard(const kit::Grid<char>& grid);

@@ -300,19 +300,31 @@ void GraphicsWindow::pause(double milliseconds) {
   // Held below a few decades so that the deadline cannot overflow the clock.
   const auto length = std::chrono::milliseconds(static_cast<long long>(std::min(scaled, 1e12)));
   const PixelRect changed = takeChanged();
-  Clock::time_point deadline = Clock::now() + length;
+  Clock::time_point deadline = now() + length;
   window_->present(image_, changed);
+  // The scale the deadline stands for: a new one stretches or shrinks what is left.
+  double scale = pauseScale_;
   for (;;) {
     if (holding()) {
       // What was left of the pause is kept for when it goes on.
-      const Clock::duration left = std::max(deadline - Clock::now(), Clock::duration::zero());
+      const Clock::duration left = std::max(deadline - now(), Clock::duration::zero());
       while (holding())
         handle(window_->nextEvent(std::nullopt));
-      deadline = Clock::now() + left;
+      deadline = now() + left;
+    }
+    if (pauseScale_ != scale) {
+      const std::chrono::duration<double, std::milli> left =
+          std::max(deadline - now(), Clock::duration::zero());
+      const double rescaled = scale > 0 ? std::min(left.count() * pauseScale_ / scale, 1e12) : 0;
+      deadline = now() + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double, std::milli>(rescaled));
+      scale = pauseScale_;
+      continue;  // a step or a pause may have come with the new scale
     }
     const WindowEvent event = window_->nextEvent(deadline);
     if (event.kind == WindowEvent::TIMED_OUT) {
-      stepping_ = false;
+      if (paused_ && steps_ > 0)
+        steps_--;
       return;
     }
     handle(event);
@@ -343,12 +355,12 @@ void GraphicsWindow::setKeyHandler(std::function<void(Key)> handler) {
 
 void GraphicsWindow::setPaused(bool paused) {
   paused_ = paused;
-  stepping_ = false;
+  steps_ = 0;
 }
 
 void GraphicsWindow::step() {
   if (paused_)
-    stepping_ = true;
+    steps_++;
 }
 
 void GraphicsWindow::setPauseScale(double scale) {

@@ -14,7 +14,7 @@ ifeq ($(CI),true)
 endif
 
 .PHONY: all build run example-gif install uninstall package package-check test fresh-check \
-  bench sanitize fuzz format clean windows windows-zip windows-test windows-bench
+  bench sanitize fuzz format clean web web-test windows windows-zip windows-test windows-bench
 
 all: build
 
@@ -79,11 +79,13 @@ fresh-check: package
 	scripts/fresh-machine-check.sh HEAD
 	scripts/fresh-machine-check.sh --package $(BUILD_DIR)/quillo_*.deb
 
-bench:
+# The desktop figures in a private Xvfb, then the browser build's whole runs in headless Chromium.
+bench: web
 	@scripts/setup.sh bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUILLO_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
-	scripts/bench.sh build-bench
+	cd tests/web && npm ci --no-audit --no-fund
+	scripts/bench.sh build-bench build-web
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer. The first
 # report of either fails the test that caused it; leaks are reported at each process's exit,
@@ -110,6 +112,23 @@ fuzz:
 	  -DQUILLO_FUZZ=ON -DQUILLO_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build-fuzz -j $(JOBS) --target reader_fuzz
 	scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# The browser build: the program compiled to WebAssembly with emscripten, with its page and the
+# bundled puzzles, in build-web/, a static folder any web host can serve (CMake's own files
+# stay in build-wasm/). emscripten's JS tools need Debian's node modules, whichever node runs.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@scripts/setup.sh web
+	$(WEB_ENV) emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release \
+	  -DQUILLO_WEB_SITE=$(CURDIR)/build-web $(CMAKE_FLAGS)
+	$(WEB_ENV) cmake --build build-wasm -j $(JOBS)
+
+# build-web/ served on 127.0.0.1 and driven in headless Chromium with puppeteer-core, at the
+# versions of tests/web/package-lock.json; and the kit's tests built for the browser, run there.
+web-test: web
+	cd tests/web && npm ci --no-audit --no-fund
+	node --test-reporter=spec tests/web/web_test.mjs build-web tests/xvfb/fixtures \
+	  build-wasm/tests/kit/web
 
 # The Windows programs, cross-built with mingw-w64 and linked statically: build-windows/quillo.exe,
 # quillo-generate.exe and quillo-check.exe, each needing no DLL beyond those Windows ships.
@@ -150,5 +169,5 @@ format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
 clean:
-	rm -rf build build-bench build-sanitize build-fuzz build-package $(WINDOWS_BUILD_DIR) \
-	  build-windows-bench
+	rm -rf build build-bench build-sanitize build-fuzz build-package build-wasm build-web \
+	  $(WINDOWS_BUILD_DIR) build-windows-bench

@@ -4,7 +4,11 @@
 // the sum of its pauses. It prints one table row per figure and asserts nothing; the script
 // scripts/bench.sh runs it in its own X server.
 //
+// The board window keeps its title up to date as the program's does (the phases are set as
+// the main routine sets them), so every figure includes the title's cost.
+//
 // Usage: quillo_bench PUZZLE_FILE LABEL [--max-search-seconds S] [--only cost|pauses|run]
+//                     [--zoom Z]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int OVERSHOOT_PAUSES = 500;
 // Feedback calls timed with the pauses off; a big puzzle has far more, and these are plenty.
 constexpr long MAX_COST_SAMPLES = 20000;
+constexpr int TITLE_SAMPLES = 500;
 
 // Targets the figures are held against.
 constexpr double FEEDBACK_P90_TARGET_MS = 0.5;
@@ -87,11 +92,24 @@ const char* verdict(bool met) {
   return met ? "PASS" : "MISS";
 }
 
+// The zoom every window of the bench is drawn at (--zoom).
+double benchZoom = 1;
+
 // The board window's options with the given pause scale.
 kit::WindowOptions atPauseScale(double scale) {
   kit::WindowOptions options;
   options.pauseScale = scale;
+  options.zoom = benchZoom;
   return options;
+}
+
+// The figures' label: the puzzle's, with the zoom when it is not 1.
+std::string zoomed(const std::string& label) {
+  if (benchZoom == 1)
+    return label;
+  char text[32];
+  std::snprintf(text, sizeof text, ", zoom %g", benchZoom);
+  return label + text;
 }
 
 struct SearchStopped {};
@@ -185,6 +203,7 @@ std::string sizeText(const Puzzle& puzzle) {
 void measureFeedbackCost(const Puzzle& puzzle) {
   PuzzleDisplay display(atPauseScale(0));
   display.drawBoard(puzzle.grid);
+  display.setPhase(RunPhase::SEARCHING);
   TimedFeedback timed{display, MAX_COST_SAMPLES, {}, {}, {}, {}};
   kit::Stack<coord> path;
   try {
@@ -216,6 +235,20 @@ void measureFeedbackCost(const Puzzle& puzzle) {
     printNote("(the first " + std::to_string(timed.all.size()) + " of the search's " +
               std::to_string(puzzle.feedbackCalls) + " feedback calls)");
   }
+  // The title is sent at most ten times a second, so few of the calls above carry one: its
+  // own cost, title after title, on this window.
+  std::vector<double> titles;
+  for (int i = 0; i < TITLE_SAMPLES; i++) {
+    const std::string title = "Quillo - searching - walk " + std::to_string(i % 184) + "/183, " +
+                              std::to_string(i) + " cells entered, " + std::to_string(i / 3) +
+                              " dead ends";
+    const auto start = Clock::now();
+    display.setTitle(title);
+    titles.push_back(millisecondsBetween(start, Clock::now()));
+  }
+  printNote("title update alone: p50 / p90 / max " + fixed(percentile(titles, 0.5), 3) + " / " +
+            fixed(percentile(titles, 0.9), 3) + " / " + fixed(maximum(titles), 3) +
+            " ms (n=" + std::to_string(TITLE_SAMPLES) + ")");
 }
 
 // How much later than asked 20 ms pauses end, each after a one-cell change on the board as a
@@ -255,6 +288,7 @@ void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
 
   PuzzleDisplay display(atPauseScale(1));
   display.drawBoard(puzzle.grid);
+  display.setPhase(RunPhase::SEARCHING);
   // The program echoes each played-back character to an unbuffered console; /dev/null stands in.
   std::FILE* console = std::fopen("/dev/null", "w");
   if (console == nullptr)
@@ -273,9 +307,11 @@ void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
   const auto searched = Clock::now();
   long playbackSteps = 0;
   if (found) {
+    display.setPhase(RunPhase::SOLVED);
     std::fputs("A solution was found.  Watch!\n\n", console);
     display.pause(SOLVED_PAUSE_MS);
     display.drawBoard(puzzle.grid);
+    display.setPhase(RunPhase::PLAYING_BACK);
     for (const coord& cell : puzzle.solution) {
       display.showSolutionStep(cell);
       std::fputc(puzzle.grid[cell.row][cell.col], console);
@@ -320,7 +356,8 @@ void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
 
 int run(int argc, char** argv) {
   const char* const usage =
-      "usage: quillo_bench PUZZLE_FILE LABEL [--max-search-seconds S] [--only cost|pauses|run]\n";
+      "usage: quillo_bench PUZZLE_FILE LABEL [--max-search-seconds S] [--only cost|pauses|run] "
+      "[--zoom Z]\n";
   if (argc < 3) {
     std::cerr << usage;
     return 2;
@@ -340,6 +377,13 @@ int run(int argc, char** argv) {
         std::cerr << usage;
         return 2;
       }
+    } else if (option == "--zoom") {
+      char* end = nullptr;
+      benchZoom = std::strtod(argv[i + 1], &end);
+      if (*end != '\0' || !(benchZoom >= 1 && benchZoom <= 4)) {
+        std::cerr << usage;
+        return 2;
+      }
     } else if (option == "--only") {
       only = argv[i + 1];
       if (only != "cost" && only != "pauses" && only != "run") {
@@ -351,7 +395,7 @@ int run(int argc, char** argv) {
       return 2;
     }
   }
-  const Puzzle puzzle = loadPuzzle(argv[1], argv[2]);
+  const Puzzle puzzle = loadPuzzle(argv[1], zoomed(argv[2]));
   printNote(puzzle.label + ": " + argv[1] + ", " + sizeText(puzzle) + ", " +
             (puzzle.solvable ? "solvable" : "not solvable") + ", " +
             std::to_string(puzzle.feedbackCalls) + " feedback calls in a whole search");

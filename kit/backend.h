@@ -55,6 +55,9 @@ class PlatformWindow {
   // does the deadline arithmetic and the precise last stretch itself; a test platform may
   // answer it directly.
   virtual WindowEvent nextEvent(std::optional<Clock::time_point> deadline);
+  // The time that deadlines are set in: the steady clock's, unless a test platform keeps a
+  // clock of its own (one that moves only as its waits run out, say).
+  virtual Clock::time_point now() const { return Clock::now(); }
 
  protected:
   // The backend's own wait: the next event if one arrives within timeoutMs milliseconds,

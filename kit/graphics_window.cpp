@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "kit/color.h"
 #include "kit/error.h"
 #include "kit/glyph_cache.h"
+#include "kit/number_text.h"
 #include "kit/text.h"
 
 namespace kit {
@@ -36,8 +36,7 @@ bool parseDecimal(std::string_view text, double& value) {
       (point != std::string_view::npos && fraction.empty())) {
     return false;
   }
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size() && std::isfinite(value);
+  return parseNumber(text, value) && std::isfinite(value);
 }
 
 // "Family-Style-Size": the family may itself hold hyphens, so style and size are the last
@@ -301,19 +300,31 @@ void GraphicsWindow::pause(double milliseconds) {
   // Held below a few decades so that the deadline cannot overflow the clock.
   const auto length = std::chrono::milliseconds(static_cast<long long>(std::min(scaled, 1e12)));
   const PixelRect changed = takeChanged();
-  Clock::time_point deadline = Clock::now() + length;
+  Clock::time_point deadline = now() + length;
   window_->present(image_, changed);
+  // The scale the deadline stands for: a new one stretches or shrinks what is left.
+  double scale = pauseScale_;
   for (;;) {
     if (holding()) {
       // What was left of the pause is kept for when it goes on.
-      const Clock::duration left = std::max(deadline - Clock::now(), Clock::duration::zero());
+      const Clock::duration left = std::max(deadline - now(), Clock::duration::zero());
       while (holding())
         handle(window_->nextEvent(std::nullopt));
-      deadline = Clock::now() + left;
+      deadline = now() + left;
+    }
+    if (pauseScale_ != scale) {
+      const std::chrono::duration<double, std::milli> left =
+          std::max(deadline - now(), Clock::duration::zero());
+      const double rescaled = scale > 0 ? std::min(left.count() * pauseScale_ / scale, 1e12) : 0;
+      deadline = now() + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double, std::milli>(rescaled));
+      scale = pauseScale_;
+      continue;  // a step or a pause may have come with the new scale
     }
     const WindowEvent event = window_->nextEvent(deadline);
     if (event.kind == WindowEvent::TIMED_OUT) {
-      stepping_ = false;
+      if (paused_ && steps_ > 0)
+        steps_--;
       return;
     }
     handle(event);
@@ -344,12 +355,12 @@ void GraphicsWindow::setKeyHandler(std::function<void(Key)> handler) {
 
 void GraphicsWindow::setPaused(bool paused) {
   paused_ = paused;
-  stepping_ = false;
+  steps_ = 0;
 }
 
 void GraphicsWindow::step() {
   if (paused_)
-    stepping_ = true;
+    steps_++;
 }
 
 void GraphicsWindow::setPauseScale(double scale) {

@@ -71,12 +71,16 @@ class GraphicsWindow {
   void setPaused(bool paused);
   bool isPaused() const { return paused_; }
   // While paused: lets the pause now held, or the next one, run its course, then holds again.
+  // Steps asked for while one is under way are kept, each letting one more pause through.
   void step();
-  // The factor of every later pause.
+  // The factor of every later pause, and of what is left of a pause under way.
   void setPauseScale(double scale);
   double pauseScale() const { return pauseScale_; }
   void setTitle(const std::string& title);
   double zoom() const { return zoom_; }
+  // The time on the clock the pauses are measured by: the steady clock, unless the platform
+  // keeps its own.
+  Clock::time_point now() const { return window_->now(); }
 
   // The off-screen image, for inspection.
   const Image& image() const { return image_; }
@@ -92,7 +96,7 @@ class GraphicsWindow {
   void present();
   void presentWhole();
   void handle(const WindowEvent& event);
-  bool holding() const { return paused_ && !stepping_; }
+  bool holding() const { return paused_ && steps_ == 0; }
 
   Image image_;
   Rgb color_;
@@ -110,7 +114,7 @@ class GraphicsWindow {
   std::vector<PixelRect> drawn_;
   std::function<void(Key)> keyHandler_;
   bool paused_ = false;
-  bool stepping_ = false;
+  int steps_ = 0;  // pauses still to let through while paused
 };
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 // The headless platform: windows that record into a log and answer from a script.
 #include "kit/headless_platform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -19,27 +20,33 @@ class HeadlessWindow : public PlatformWindow {
   void present(const Image& image, const PixelRect& changed) override {
     // A pause takes its deadline just before presenting, so the time from here to the
     // deadline is the pause's length, however long the copy below takes.
-    presentedAt_ = Clock::now();
+    presentedAt_ = now_;
     log_->presents++;
     log_->changedRects.push_back(changed);
     log_->lastShown = std::make_unique<Image>(image);
   }
 
+  Clock::time_point now() const override { return now_; }
+
   // The script stands for events still to come, so there is nothing pending to drop.
   void discardPendingInput() override {}
 
-  void setTitle(const std::string& title) override { log_->titles.push_back(title); }
+  void setTitle(const std::string& title) override {
+    log_->titles.push_back(title);
+    log_->titlePauseCounts.push_back(log_->pauses.size());
+  }
 
   WindowEvent nextEvent(std::optional<Clock::time_point> deadline) override {
     if (!log_->script.empty()) {
       const WindowEvent event = log_->script.front();
       log_->script.pop_front();
+      if (event.kind == WindowEvent::TIMED_OUT && deadline)
+        recordPause(*deadline);
       return event;
     }
     if (!deadline)
       raiseError("headless window: waiting for an event that will never come");
-    const std::chrono::duration<double, std::milli> length = *deadline - presentedAt_;
-    log_->pauses.push_back(std::round(length.count()));
+    recordPause(*deadline);
     return {WindowEvent::TIMED_OUT};
   }
 
@@ -48,7 +55,17 @@ class HeadlessWindow : public PlatformWindow {
   WindowEvent waitEvent(int) override { return {WindowEvent::TIMED_OUT}; }
 
  private:
-  Clock::time_point presentedAt_ = Clock::now();
+  // A wait that runs out takes the window's clock to its deadline.
+  void recordPause(Clock::time_point deadline) {
+    const std::chrono::duration<double, std::milli> length = deadline - presentedAt_;
+    log_->pauses.push_back(std::round(length.count()));
+    now_ = std::max(now_, deadline);
+  }
+
+  // The window's own clock: it stands still but for the waits that run out, so what a pause
+  // records is its length and nothing of the time the test takes around it.
+  Clock::time_point now_ = Clock::now();
+  Clock::time_point presentedAt_ = now_;
   // Shared, so that a window outliving its platform still has a log to write to.
   std::shared_ptr<HeadlessLog> log_;
 };

@@ -1,5 +1,7 @@
 // A platform with no screen, for tests: windows record what they were shown and answer with
-// scripted events, and pauses return at once. Fonts are the real system fonts, so text is
+// scripted events, and pauses return at once. Each window keeps a clock of its own, which
+// moves only as its timed waits run out, by their length: the time of the run as the program
+// paces it, whatever time the test takes. Fonts are the real system fonts, so text is
 // measured and drawn exactly as on screen.
 #pragma once
 
@@ -19,11 +21,18 @@ struct HeadlessLog {
   // The rectangle each present was told had changed, in order.
   std::vector<PixelRect> changedRects;
   std::vector<std::string> titles;  // every title set, in order
-  // The length of each timed wait that ran out, in milliseconds from the call to the
-  // deadline, rounded. A wait that hands out a scripted event instead records nothing.
+  // For each title, how many pauses had been recorded when it was set: with the pauses'
+  // lengths, the moment of the run it was set at.
+  std::vector<std::size_t> titlePauseCounts;
+  // The length of each timed wait that ran out, in milliseconds on the window's clock from the
+  // present before it to its deadline, rounded. A wait that hands out a scripted event instead
+  // records nothing, unless that event is TIMED_OUT: then the wait ends as if its deadline had
+  // come.
   std::vector<double> pauses;
   // Events handed out in order, as if they arrived while the program waits: timed waits
-  // return them before timing out, and discarding pending input leaves them alone.
+  // return them before timing out, and discarding pending input leaves them alone. A
+  // TIMED_OUT in the script ends the timed wait that takes it, so the events after it go to
+  // the next wait.
   std::deque<WindowEvent> script;
   std::vector<std::string> errorBoxes;  // "caption|text" of each error box shown
   std::unique_ptr<Image> lastShown;     // a copy of the image last presented

@@ -31,7 +31,7 @@ WindowEvent PlatformWindow::nextEvent(std::optional<Clock::time_point> deadline)
   if (!deadline)
     return waitEvent(-1);
   for (;;) {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = this->now();
     if (now >= *deadline) {
       // One last look, so that even a pause of no length sees a close request.
       return waitEvent(0);

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Measures the program's pacing and cost in an X server of its own (Xvfb), for the bundled
 # puzzle and for a generated 29 x 29 one, and prints a table of figures against their targets.
-# It only reports: a missed target does not fail the script.
-# Usage: scripts/bench.sh BUILD_DIR   (make bench configures build-bench and runs this)
+# The cost of a feedback call is measured again at zoom 2, where the window has four times the
+# pixels. With the browser build's folder as well, each puzzle is also run whole in headless
+# Chromium (bench/web_bench.mjs). It only reports: a missed target does not fail the script.
+# Usage: scripts/bench.sh BUILD_DIR [WEB_SITE_DIR]   (make bench builds both and runs this)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?usage: scripts/bench.sh BUILD_DIR}
 [[ "$build" = /* ]] || build="$root/$build"
+site=${2:-}
+[[ -z "$site" || "$site" = /* ]] || site="$root/$site"
 bench="$build/bench/quillo_bench"
 quillo="$build/quillo"
 generate="$build/tools/quillo-generate"
@@ -54,7 +58,7 @@ else
   # Xvfb picks a free display number itself and writes it to the given descriptor once it
   # accepts connections. Without -noreset it resets whenever its last client leaves, and a
   # window opened during the reset cannot connect.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
     2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
@@ -131,13 +135,18 @@ idle_cpu() {
 
 cpu_model=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 echo "Quillo bench: $(nproc) CPUs, ${cpu_model:-unknown CPU}, Linux $(uname -r)${launch:+, under $(/usr/lib/wine/wine64 --version 2>/dev/null || echo Wine)}"
-echo "X server: Xvfb $DISPLAY, 1024x768x24; generated puzzle: quillo-generate $GEN_COLS $GEN_ROWS --seed $GEN_SEED"
+echo "X server: Xvfb $DISPLAY${launch:+ of the Wine session}, 1280x1024x24; generated puzzle: quillo-generate $GEN_COLS $GEN_ROWS --seed $GEN_SEED"
 echo
 row "puzzle" "figure" "value" "target" "result"
 for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
   label=${entry%%|*}
   puzzle=${entry#*|}
   "${launch[@]}" "$bench" "$puzzle" "$label"
+  "${launch[@]}" "$bench" "$puzzle" "$label" --only cost --zoom 2
   idle_cpu "$label" "$puzzle"
+  if [[ -n "$site" ]]; then
+    node "$root/bench/web_bench.mjs" "$site" "$puzzle" "$label" "$build/tools/quillo-check" ||
+      row "$label" "browser run, scale 1: wall / sum of pauses" "did not run" "<= 1.03" "MISS"
+  fi
   echo
 done

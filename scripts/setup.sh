@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, when they are missing.
 # As root it runs apt-get itself; otherwise it prints the one command to run and stops.
-# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|windows|windows-test
+# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|web|windows|windows-test
 set -euo pipefail
 
 # What building and running the program needs. Besides the build tools and libraries (giflib
@@ -21,6 +21,13 @@ installed=(desktop-file-utils appstream groff-base librsvg2-bin)
 # Making the Debian package: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack
 # finds the binaries to ask dpkg-shlibdeps about.
 package=(dpkg-dev file)
+# The browser build and its tests: Debian's emscripten, the headless browser that the tests
+# drive with the board's Courier New face (Liberation Mono, as on the desktop), node for the
+# test driver, GoogleTest's sources for the kit's tests built for the browser, python3 to serve
+# the folder by hand. npm is asked for only when there is none: some node packages from outside
+# Debian bring their own and conflict with it.
+web=(emscripten chromium fonts-liberation2 nodejs googletest python3)
+command -v npm >/dev/null || web+=(npm)
 # The Windows build: the mingw-w64 cross compiler, GoogleTest's source to build the tests
 # with, and zip for the release archive. Its tests and bench add Wine (with its fonts, and
 # Liberation Mono for the board's Courier New) in an Xvfb of its own, and this machine's
@@ -31,13 +38,14 @@ wine=(wine wine64 fonts-wine fonts-liberation2 g++ libgtest-dev libx11-dev xvfb 
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
   test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}" "${installed[@]}") ;;
-  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev "${display[@]}") ;;
+  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev "${display[@]}" "${web[@]}") ;;
   fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
   package) packages=("${build[@]}" "${package[@]}") ;;
   lintian) packages=(lintian) ;;
+  web) packages=(make cmake "${web[@]}") ;;
   windows) packages=("${windows[@]}") ;;
   windows-test) packages=("${windows[@]}" "${wine[@]}") ;;
-  *) echo "usage: $0 run|test|bench|sanitize|fuzz|package|lintian|windows|windows-test" >&2
+  *) echo "usage: $0 run|test|bench|sanitize|fuzz|package|lintian|web|windows|windows-test" >&2
     exit 2 ;;
 esac
 

@@ -32,7 +32,7 @@ end() {
 trap end EXIT
 
 # Xvfb writes the number of the free display it picked once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WINEPREFIX.display" \
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WINEPREFIX.display" \
   >>"$log" 2>&1 </dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do

@@ -1,8 +1,16 @@
-// The board window: the board's layout and look, the search's colours on single cells, and
-// the solution's playback.
+// The board window: the board's layout and look, the search's colours on single cells, the
+// solution's playback, and the keys and title bar for watching them.
 #include "display/puzzle_display.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/error.h"
+#include "search/path_search.h"
 
 const std::string PATH_HEAD_COLOR = "#2222aa";
 const std::string PATH_COLOR = "#ccccff";
@@ -23,16 +31,163 @@ bool isBlank(char ch) {
   return ch == ' ';
 }
 
+// The title changes at most this often while the figures run on.
+constexpr auto TITLE_INTERVAL = std::chrono::milliseconds(100);
+
+// Between the parts of a title: the program, the phase, and what there is to say about it.
+// Plain ASCII: a title bar shows it whatever the locale the program runs in (on X11, SDL
+// passes the title through the locale's encoding, which is ASCII in the C locale).
+const std::string TITLE_DASH = " - ";
+const std::string TITLE_COMMA = ", ";
+
+const char* phaseName(RunPhase phase) {
+  switch (phase) {
+    case RunPhase::STARTING:
+      return "";
+    case RunPhase::WAITING_FOR_CLICK:
+      return "waiting for a click";
+    case RunPhase::SEARCHING:
+      return "searching";
+    case RunPhase::SOLVED:
+      return "solved";
+    case RunPhase::NO_SOLUTION:
+      return "no solution";
+    case RunPhase::PLAYING_BACK:
+      return "playing back";
+  }
+  return "";
+}
+
+// "1 dead end", "2 dead ends".
+std::string counted(long count, const std::string& singular, const std::string& plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+// "2x speed", "1/8x speed".
+std::string speedText(int exponent) {
+  const std::string factor =
+      exponent >= 0 ? std::to_string(1 << exponent) : "1/" + std::to_string(1 << -exponent);
+  return factor + "x speed";
+}
+
 }  // namespace
 
 PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options)
-    : kit::GraphicsWindow(WINDOW_SIZE, WINDOW_SIZE, options) {}
+    : kit::GraphicsWindow(WINDOW_SIZE, WINDOW_SIZE, options),
+      titleBase(options.title),
+      basePauseScale(options.pauseScale),
+      shownTitle(options.title),
+      titleSentAt(now()) {
+  setKeyHandler([this](kit::Key key) { handleKey(key); });
+}
+
+void PuzzleDisplay::setPhase(RunPhase phase) {
+  phase_ = phase;
+  if (phase == RunPhase::SEARCHING)
+    searchCounts = CountingDisplay{};
+  if (phase == RunPhase::PLAYING_BACK)
+    playbackSteps = 0;
+  // A phase that goes in steps is named together with its first step's figures, so that its
+  // first title is not one step behind from the start.
+  if (phase == RunPhase::SEARCHING || phase == RunPhase::PLAYING_BACK)
+    titleDue = true;
+  else
+    refreshTitle(true);
+}
+
+std::string PuzzleDisplay::titleText() const {
+  if (phase_ == RunPhase::STARTING)
+    return titleBase;
+  const long target = static_cast<long>(NUMERAL_SEQUENCE.size());
+  std::vector<std::string> details;
+  switch (phase_) {
+    case RunPhase::SEARCHING:
+      details.push_back("walk " + std::to_string(pathCells.size()) + "/" + std::to_string(target));
+      [[fallthrough]];
+    case RunPhase::SOLVED:
+    case RunPhase::NO_SOLUTION:
+      details.push_back(counted(searchCounts.cellsEntered(), "cell entered", "cells entered"));
+      details.push_back(counted(searchCounts.deadEnds(), "dead end", "dead ends"));
+      break;
+    case RunPhase::PLAYING_BACK:
+      details.push_back("step " + std::to_string(playbackSteps) + "/" + std::to_string(target));
+      break;
+    default:
+      break;
+  }
+  if (speedExponent_ != 0)
+    details.push_back(speedText(speedExponent_));
+  if (isPaused())
+    details.push_back("paused");
+  std::string title = titleBase + TITLE_DASH + phaseName(phase_);
+  for (std::size_t i = 0; i < details.size(); i++)
+    title += (i == 0 ? TITLE_DASH : TITLE_COMMA) + details[i];
+  return title;
+}
+
+void PuzzleDisplay::refreshTitle(bool atOnce) {
+  const kit::Clock::time_point at = now();
+  // Stepped while paused, the run goes at the user's pace: each step is named.
+  if (!atOnce && !titleDue && !isPaused() && at - titleSentAt < TITLE_INTERVAL)
+    return;
+  titleDue = false;
+  std::string title = titleText();
+  if (title == shownTitle)
+    return;
+  setTitle(title);
+  shownTitle = std::move(title);
+  titleSentAt = at;
+}
+
+void PuzzleDisplay::handleKey(kit::Key key) {
+  switch (key) {
+    case kit::Key::ESCAPE:
+    case kit::Key::Q:
+      // Ends the run exactly as closing the window does.
+      throw kit::WindowClosed{};
+    case kit::Key::SPACE:
+      // Only a click starts the search: until then there is nothing to pause.
+      if (phase_ == RunPhase::STARTING || phase_ == RunPhase::WAITING_FOR_CLICK)
+        return;
+      setPaused(!isPaused());
+      refreshTitle(true);
+      return;
+    case kit::Key::RIGHT:
+    case kit::Key::PERIOD:
+      step();
+      return;
+    case kit::Key::PLUS:
+    case kit::Key::EQUALS:
+      changeSpeed(speedExponent_ + 1);
+      return;
+    case kit::Key::MINUS:
+      changeSpeed(speedExponent_ - 1);
+      return;
+    case kit::Key::ZERO:
+      changeSpeed(0);
+      return;
+    case kit::Key::OTHER:
+      return;
+  }
+}
+
+void PuzzleDisplay::changeSpeed(int exponent) {
+  exponent = std::clamp(exponent, MIN_SPEED_EXPONENT, MAX_SPEED_EXPONENT);
+  if (exponent == speedExponent_)
+    return;
+  speedExponent_ = exponent;
+  // Powers of two: the scale is exact, and back at 0 it is the one the window opened with.
+  setPauseScale(std::ldexp(basePauseScale, -exponent));
+  refreshTitle(true);
+}
 
 void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
   erase();
   board = grid;
   pathCells.clear();
   trail.clear();
+  // drawBoard's look is drawCell's in white.
+  cellColors.assign(static_cast<std::size_t>(grid.rowCount()) * grid.colCount(), WHITE);
 
   const int rows = grid.rowCount();
   const int cols = grid.colCount();
@@ -61,6 +216,8 @@ void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
 
 void PuzzleDisplay::drawCell(const coord& cell, const std::string& color) {
   const char ch = board[cell.row][cell.col];
+  std::string& shown = cellColors[static_cast<std::size_t>(cell.row) * board.colCount() + cell.col];
+  shown.clear();  // unknown, should the colour be refused part way
   const double left = cellLeft(cell);
   const double top = cellTop(cell);
   // The character reaches past the inner box on all but the largest cells, and text is
@@ -75,6 +232,7 @@ void PuzzleDisplay::drawCell(const coord& cell, const std::string& color) {
   const double side = cellSize - 2 * CELL_INSET;
   drawOutlinedBox(left + CELL_INSET, top + CELL_INSET, side, side, GRAY);
   drawCellChar(cell, ch);
+  shown = color;
 }
 
 void PuzzleDisplay::markOnPath(const coord& cell) {
@@ -82,11 +240,15 @@ void PuzzleDisplay::markOnPath(const coord& cell) {
     drawCell(pathCells[pathCells.size() - 1], PATH_COLOR);
   pathCells.add(cell);
   drawCell(cell, PATH_HEAD_COLOR);
+  searchCounts.markOnPath(cell);
+  refreshTitle();
   pause(SEARCH_STEP_PAUSE);
 }
 
 void PuzzleDisplay::markDeadEnd(const coord& cell) {
   drawCell(cell, DEAD_END_COLOR);
+  searchCounts.markDeadEnd(cell);
+  refreshTitle();
   pause(SEARCH_STEP_PAUSE);
 }
 
@@ -94,14 +256,21 @@ void PuzzleDisplay::unmarkCell(const coord& cell) {
   drawCell(cell, WHITE);
   pathCells.remove(pathCells.size() - 1);
   redrawPath();
+  searchCounts.unmarkCell(cell);
+  refreshTitle();
   pause(SEARCH_STEP_PAUSE);
 }
 
 void PuzzleDisplay::redrawPath() {
   // The whole walk, head included, so that a cell just painted white but used earlier in
-  // the walk gets its colour back.
-  for (int i = 0; i < pathCells.size(); i++)
-    drawCell(pathCells[i], PATH_COLOR);
+  // the walk gets its colour back. A cell's square shows nothing but its own last drawCell,
+  // and drawing it again the same gives the same pixels: a cell that already shows the walk's
+  // colour is left as it is, which keeps a long walk's retreat cheap on a zoomed window.
+  for (int i = 0; i < pathCells.size(); i++) {
+    const coord& cell = pathCells[i];
+    if (cellColors[static_cast<std::size_t>(cell.row) * board.colCount() + cell.col] != PATH_COLOR)
+      drawCell(cell, PATH_COLOR);
+  }
 }
 
 void PuzzleDisplay::showSolutionStep(const coord& cell) {
@@ -113,6 +282,8 @@ void PuzzleDisplay::showSolutionStep(const coord& cell) {
     trail.clear();
   }
   drawCell(cell, PLAYBACK_HEAD_COLOR);
+  playbackSteps++;
+  refreshTitle();
   pause(PLAYBACK_STEP_PAUSE);
   if (blank) {
     drawCell(cell, WHITE);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/coord.h"
 #include "kit/graphics_window.h"
 #include "kit/grid.h"
 #include "kit/vector.h"
+#include "search/counting_display.h"
 
 // Layout, in window units.
 inline constexpr double WINDOW_SIZE = 504;  // width and height of the drawing area
@@ -22,9 +24,34 @@ extern const std::string DEAD_END_COLOR;        // a cell whose entry has just f
 extern const std::string PLAYBACK_HEAD_COLOR;   // the cell being played back
 extern const std::string PLAYBACK_TRAIL_COLOR;  // the letters of the numeral being spelled
 
+// Where the run stands, as the title bar names it. The driver says when each begins.
+enum class RunPhase {
+  STARTING,           // the window is open; the board is being read and drawn
+  WAITING_FOR_CLICK,  // the board is shown and a click starts the search
+  SEARCHING,
+  SOLVED,       // the search found a walk; the board shows it until the playback
+  NO_SOLUTION,  // the search found none
+  PLAYING_BACK,
+};
+
+// The fastest and slowest speeds the keys reach, as powers of two of the normal pace.
+inline constexpr int MAX_SPEED_EXPONENT = 4;   // 16 times
+inline constexpr int MIN_SPEED_EXPONENT = -3;  // 1/8 times
+
+// The board window. Besides drawing, it gives the keys their meaning while the program waits
+// (Space pauses and resumes, Right or '.' steps while paused, '+' or '=' and '-' double and
+// halve the speed, '0' restores it, Escape or 'q' end the run as closing the window does) and
+// keeps the title bar telling where the run stands.
 class PuzzleDisplay : public kit::GraphicsWindow {
  public:
   explicit PuzzleDisplay(const kit::WindowOptions& options = {});
+
+  // Starts a phase of the run: the title says so at once, or, for the searching and playing
+  // back phases, with their first step. The figures of the search are counted from the start
+  // of the searching phase, the playback's steps from the start of the playing back phase.
+  void setPhase(RunPhase phase);
+  // What the title bar shows now (or will, once the phase's first step comes).
+  std::string titleText() const;
 
   // Draws the whole board afresh from grid, forgetting every earlier mark.
   void drawBoard(const kit::Grid<char>& grid);
@@ -44,6 +71,12 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   const kit::Vector<coord>& numeralTrail() const { return trail; }
 
  private:
+  void handleKey(kit::Key key);
+  void changeSpeed(int exponent);
+  // Sends the title if due (atOnce, at the first step of a phase, at every step while paused,
+  // or when the last title is a tenth of a second old on the window's clock); a title no
+  // different from the one shown is not sent again.
+  void refreshTitle(bool atOnce = false);
   void redrawPath();
   void drawOutlinedBox(double x, double y, double width, double height, const std::string& color);
   void drawFilledBox(double x, double y, double width, double height, const std::string& fillColor,
@@ -59,4 +92,17 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   double yOffset = 0;
   kit::Vector<coord> pathCells;  // the search's current walk, in order
   kit::Vector<coord> trail;      // the letters of the numeral being played back
+  // The colour each cell was last drawn in, row by row ("" while unknown).
+  std::vector<std::string> cellColors;
+
+  // The watching controls and the title.
+  std::string titleBase;   // the program's name, which every title begins with
+  double basePauseScale;   // the pause scale the window was opened with
+  int speedExponent_ = 0;  // the speed is 2 to this power
+  RunPhase phase_ = RunPhase::STARTING;
+  CountingDisplay searchCounts;  // the search's feedback calls since it began
+  long playbackSteps = 0;
+  bool titleDue = false;  // the phase's first step sends the title whatever its age
+  std::string shownTitle;
+  kit::Clock::time_point titleSentAt;  // on the window's clock, which the pauses keep
 };

@@ -32,15 +32,19 @@ void solveAndShow(const std::string& puzzleFile) {
 
   // The prompt's line ends only once the user has clicked.
   std::cout << "Click the mouse anywhere to begin!" << std::flush;
+  display.setPhase(RunPhase::WAITING_FOR_CLICK);
   display.waitForClick();
   std::cout << std::endl;
 
   kit::Stack<coord> path;
+  display.setPhase(RunPhase::SEARCHING);
   if (solvePuzzle(display, grid, NUMERAL_SEQUENCE, start, path)) {
+    display.setPhase(RunPhase::SOLVED);
     std::cout << "A solution was found.  Watch!" << std::endl;
     std::cout << std::endl;
     display.pause(1000);
     display.drawBoard(grid);
+    display.setPhase(RunPhase::PLAYING_BACK);
     // The start cell is on top, so the cells come off in walking order.
     while (!path.isEmpty()) {
       const coord cell = path.pop();
@@ -49,6 +53,7 @@ void solveAndShow(const std::string& puzzleFile) {
     }
     std::cout << std::endl;
   } else {
+    display.setPhase(RunPhase::NO_SOLUTION);
     std::cout << "No solution could be found." << std::endl;
   }
 }

@@ -7,5 +7,17 @@
 // kit::ErrorException for anything but a non-negative decimal number.
 double pauseScaleFromEnvironment();
 
-// The board window's options: its title, and the pause scale above.
+// The zooms the board window is drawn at: 1 to 4 in steps of a quarter.
+inline constexpr double MIN_ZOOM = 1;
+inline constexpr double MAX_ZOOM = 4;
+
+// The zoom for a desktop that asks programs to scale by desktopScale: the nearest quarter,
+// held to the zooms above (1 for a scale that is not a positive number).
+double zoomForDesktopScale(double desktopScale);
+// The zoom QUILLO_ZOOM sets, or, when it is unset or empty, the one for the platform's
+// desktop scale; raises kit::ErrorException for anything but a number from 1 to 4 in steps
+// of 0.25.
+double zoomFromEnvironment();
+
+// The board window's options: its title, the zoom and the pause scale above.
 kit::WindowOptions windowOptionsFromEnvironment();

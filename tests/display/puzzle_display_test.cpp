@@ -382,6 +382,27 @@ TEST_F(FeedbackTest, AWalkBackOntoTheCellItLeftKeepsBothOccurrences) {
   EXPECT_EQ(cellsOf(display.walk()), (std::vector<coord>{a, b}));
 }
 
+TEST_F(FeedbackTest, ARetreatRepaintsEveryWalkCellThatDoesNotShowTheWalksColour) {
+  // A retreat leaves cells that already show the walk's colour as they are; any other look
+  // of a walk cell, however it came, is painted over.
+  const coord a{0, 0}, b{0, 1}, c{1, 1}, d{1, 2};
+  display.markOnPath(a);
+  display.markOnPath(b);
+  display.markOnPath(c);
+  display.drawCell(a, PLAYBACK_TRAIL_COLOR);
+  expectError([&] { display.drawCell(b, "Purplish"); }, "setColor: unknown colour \"Purplish\"");
+  display.markOnPath(d);
+  display.markDeadEnd(d);
+  display.unmarkCell(d);
+  expectColours({{a, BODY}, {b, BODY}, {c, BODY}});
+  // And the picture is the one a walk of a, b, c drawn afresh gives.
+  const kit::Image shown = display.image();
+  display.drawBoard(grid);
+  for (const coord cell : {a, b, c})
+    display.drawCell(cell, PATH_COLOR);
+  EXPECT_EQ(differingPixels(shown, display.image()), 0);
+}
+
 TEST_F(FeedbackTest, AStartCellThatFailsAtOnceLeavesThePlainBoard) {
   const kit::Image plain = display.image();
   display.markOnPath({2, 0});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -323,6 +324,103 @@ TEST_F(DriverRun, ClosingTheWindowEndsTheRunQuietlyOnAFinishedLine) {
     EXPECT_TRUE(log->errorBoxes.empty());
     EXPECT_EQ(log->windowsClosed, 1);
   }
+}
+
+kit::WindowEvent keyPress(kit::Key key) {
+  return {kit::WindowEvent::KEY_PRESSED, 0, 0, key};
+}
+
+TEST_F(DriverRun, KeysAtTheClickWaitStartNothing) {
+  const std::string puzzle = readFile(QUILLO_SOURCE_DIR "/puzzles/no-solution.txt");
+  run(puzzle, {keyPress(kit::Key::SPACE), keyPress(kit::Key::RIGHT), keyPress(kit::Key::PERIOD),
+               keyPress(kit::Key::OTHER), CLOSE});
+  EXPECT_EQ(out, GREETING + PROMPT + "\n");
+  EXPECT_TRUE(log->pauses.empty());
+  // Nor do they pause the search that a click then starts; a new speed does hold for it.
+  run(puzzle, {keyPress(kit::Key::SPACE), keyPress(kit::Key::RIGHT), PRESS, RELEASE});
+  EXPECT_EQ(out, GREETING + PROMPT + "\nNo solution could be found.\n");
+  ASSERT_FALSE(log->pauses.empty());
+  EXPECT_EQ(log->pauses, std::vector<double>(log->pauses.size(), 20));
+  run(puzzle, {keyPress(kit::Key::PLUS), PRESS, RELEASE});
+  EXPECT_EQ(out, GREETING + PROMPT + "\nNo solution could be found.\n");
+  EXPECT_EQ(log->pauses, std::vector<double>(log->pauses.size(), 10));
+  EXPECT_EQ(log->titles.at(1), "Quillo - waiting for a click - 2x speed");
+}
+
+TEST_F(DriverRun, EscapeAndQEndTheRunAsClosingTheWindowDoesInEveryPhase) {
+  const std::string puzzle = readFile(QUILLO_SOURCE_DIR "/puzzles/small.txt");
+  run(puzzle);
+  const std::size_t beforePlayback = log->pauses.size() - 183;
+  const std::string found = "\nA solution was found.  Watch!\n\n";
+  // The key comes after this many pauses have run out (each ended by a scripted TIMED_OUT).
+  auto pressedAfter = [](std::size_t pausesFirst, std::vector<kit::WindowEvent> keys) {
+    std::vector<kit::WindowEvent> script = {PRESS, RELEASE};
+    script.insert(script.end(), pausesFirst, kit::WindowEvent{kit::WindowEvent::TIMED_OUT});
+    script.insert(script.end(), keys.begin(), keys.end());
+    return script;
+  };
+  for (const kit::Key key : {kit::Key::ESCAPE, kit::Key::Q}) {
+    struct Case {
+      const char* when;
+      std::vector<kit::WindowEvent> script;
+      std::string out;
+    };
+    const Case cases[] = {
+        {"at the click wait", {keyPress(key)}, GREETING + PROMPT + "\n"},
+        {"at the search's first pause", pressedAfter(0, {keyPress(key)}), GREETING + PROMPT + "\n"},
+        {"while the search is paused",
+         pressedAfter(40, {keyPress(kit::Key::SPACE), keyPress(kit::Key::RIGHT), keyPress(key)}),
+         GREETING + PROMPT + "\n"},
+        {"at the one-second pause", pressedAfter(beforePlayback - 1, {keyPress(key)}),
+         GREETING + PROMPT + found},
+        {"during the echo", pressedAfter(beforePlayback + 12, {keyPress(key)}),
+         GREETING + PROMPT + found + NUMERAL_SEQUENCE.substr(0, 12) + "\n"},
+        {"while the playback is paused",
+         pressedAfter(beforePlayback + 12, {keyPress(kit::Key::SPACE), keyPress(key)}),
+         GREETING + PROMPT + found + NUMERAL_SEQUENCE.substr(0, 12) + "\n"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(key == kit::Key::Q ? "q " : "Escape ") + c.when);
+      run(puzzle, c.script);
+      EXPECT_EQ(out, c.out);
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(log->errorBoxes.empty());
+      EXPECT_EQ(log->windowsClosed, 1);
+      EXPECT_TRUE(log->script.empty());
+    }
+  }
+}
+
+TEST_F(DriverRun, TheTitleNamesEachPhaseInTurn) {
+  // The phase of each title, in the order they came, each once.
+  auto phases = [this] {
+    std::vector<std::string> named;
+    for (const std::string& title : log->titles) {
+      EXPECT_EQ(title.rfind("Quillo - ", 0), 0u) << title;
+      const std::string rest = title.substr(9);
+      const std::string phase = rest.substr(0, rest.find(" - "));
+      if (named.empty() || named.back() != phase)
+        named.push_back(phase);
+    }
+    return named;
+  };
+  run(readFile(QUILLO_SOURCE_DIR "/puzzles/small.txt"));
+  EXPECT_EQ(phases(), (std::vector<std::string>{"waiting for a click", "searching", "solved",
+                                                "playing back"}));
+  EXPECT_EQ(log->titles.at(0), "Quillo - waiting for a click");
+  EXPECT_NE(std::find(log->titles.begin(), log->titles.end(),
+                      "Quillo - solved - 238 cells entered, 55 dead ends"),
+            log->titles.end());
+  run(readFile(QUILLO_SOURCE_DIR "/puzzles/no-solution.txt"));
+  EXPECT_EQ(phases(),
+            (std::vector<std::string>{"waiting for a click", "searching", "no solution"}));
+  // A start cell that fails at once is no search to speak of: its phase has no step to
+  // name, and the title goes straight to the outcome.
+  run("3 2\n5 0\n I \nIXV\n");
+  EXPECT_EQ(log->titles, (std::vector<std::string>{"Quillo - waiting for a click",
+                                                   "Quillo - no solution - 0 cells entered, 0 "
+                                                   "dead ends"}));
 }
 
 TEST_F(DriverRun, AnErrorWithThePromptStillOpenIsReportedOnALineOfItsOwn) {

@@ -105,7 +105,7 @@ class WineWindowTest : public testing::Test {
   testing::AssertionResult reachClickWait(ProgramRun& run) {
     if (!run.waitForStdout(kGreetingLine + kPrompt, kStartup))
       return testing::AssertionFailure() << "no prompt" << run.describe();
-    const auto found = server->findWindow("Quillo", kFindWindow);
+    const auto found = server->findWindowNamed("Quillo", kFindWindow);
     if (!found)
       return testing::AssertionFailure() << "no visible window titled Quillo";
     window = *found;
@@ -323,7 +323,7 @@ TEST_F(WineWindowTest, ErrorIsReportedOnStderrAndInAMessageBox) {
   const auto box = server->findWindow("Error!", kFindWindow);
   ASSERT_TRUE(box.has_value()) << "no \"Error!\" box" << run.describe();
   // The board window was closed before the report.
-  EXPECT_FALSE(server->findWindow("Quillo", Clock::duration::zero()).has_value());
+  EXPECT_FALSE(server->findWindowNamed("Quillo", Clock::duration::zero()).has_value());
   EXPECT_FALSE(run.process().hasEnded()) << "the box did not wait to be dismissed";
 
   // Wine takes keys from the keyboard focus, not from events sent to a window.
@@ -352,7 +352,7 @@ TEST_F(WineWindowTest, OnAConsoleTheRunEndsWithTheTitleAndAWaitForEnter) {
     return run.out().find(text) != std::string::npos;
   };
   ASSERT_TRUE(run.process().waitUntil([&] { return holds(kPrompt); }, kStartup)) << run.describe();
-  const auto found = server->findWindow("Quillo", kFindWindow);
+  const auto found = server->findWindowNamed("Quillo", kFindWindow);
   ASSERT_TRUE(found.has_value()) << "no visible window titled Quillo";
   window = *found;
   const auto info = server->windowInfo(window);

@@ -50,8 +50,9 @@ socklen_t displayAddress(int display, sockaddr_un* address) {
 }
 
 // A display of its own that passes every connection on to an X server, byte for byte, until
-// holdLaterConnections() is called. From then on, what any connection but the first sends to
-// the server is kept back, and released once the first connection has closed.
+// holdLaterConnections() is called. From then on, what any connection but the oldest one
+// still open (the one that owns the window; a look-up made before the window opened has come
+// and gone) sends to the server is kept back, and released once that one has closed.
 class HoldingRelay {
  public:
   explicit HoldingRelay(const std::string& serverDisplay) {
@@ -124,7 +125,9 @@ class HoldingRelay {
     [[maybe_unused]] const ssize_t ignored = ::write(wake_[1], &byte, 1);
   }
 
-  bool heldBack(const Link& link) const { return holding_ && link.index > 0 && !firstClosed_; }
+  bool heldBack(const Link& link) const {
+    return holding_ && mainIndex_ >= 0 && link.index != mainIndex_ && !mainClosed_;
+  }
 
   int connectToServer() const {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -176,6 +179,9 @@ class HoldingRelay {
 
   void run() {
     while (!stop_) {
+      // Links stay in the order they were accepted: the first is the oldest still open.
+      if (holding_ && mainIndex_ < 0 && !links_.empty())
+        mainIndex_ = links_.front().index;
       std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
       for (const Link& link : links_) {
         const short toClient = link.toClient.empty() ? 0 : POLLOUT;
@@ -225,8 +231,8 @@ class HoldingRelay {
           i++;
           continue;
         }
-        if (link.index == 0)
-          firstClosed_ = true;
+        if (link.index == mainIndex_)
+          mainClosed_ = true;
         ::close(link.client);
         ::close(link.server);
         links_.erase(links_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -252,8 +258,9 @@ class HoldingRelay {
   int number_ = -1;
   int listener_ = -1;
   int wake_[2] = {-1, -1};
-  std::vector<Link> links_;   // used by the relay's thread only
-  bool firstClosed_ = false;  // likewise
+  std::vector<Link> links_;  // used by the relay's thread only
+  int mainIndex_ = -1;       // likewise: the link that owns the window, once holding
+  bool mainClosed_ = false;  // likewise
   std::atomic<int> accepted_{0};
   std::atomic<long> held_{0};
   std::atomic<bool> holding_{false};
@@ -284,7 +291,7 @@ TEST(CloseRaceTest, ClosingDuringTheClickWaitEndsCleanlyWhenTheWakeUpComesLate) 
 
   ASSERT_TRUE(program.waitUntil([&] { return program.out() == kGreeting + kPrompt; }, seconds(15)))
       << "no prompt" << describe();
-  const auto window = server->findWindow("Quillo", seconds(10));
+  const auto window = server->findWindowNamed("Quillo", seconds(10));
   ASSERT_TRUE(window.has_value()) << "no visible window titled Quillo";
   // Asleep: blocked in the click wait, where a close request sets off the wake-up.
   ASSERT_TRUE(program.waitUntilIdle(milliseconds(50), seconds(5))) << describe();

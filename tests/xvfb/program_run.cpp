@@ -38,30 +38,36 @@ Puzzle loadPuzzle(const std::string& name) {
   return puzzle;
 }
 
-testing::AssertionResult boardMatchesLayout(const Screenshot& shot, const Puzzle& puzzle) {
-  const Layout layout(puzzle);
+testing::AssertionResult boardMatchesLayout(const Screenshot& shot, const Puzzle& puzzle,
+                                            double zoom) {
+  const Layout layout(puzzle, zoom);
+  const int side = layout.side();  // in pixels
+  if (shot.width != side || shot.height != side) {
+    return testing::AssertionFailure() << "the screenshot is " << shot.width << " x " << shot.height
+                                       << ", not " << side << " square";
+  }
   // What each pixel must be: background, outline, or inside the box of cell row * 1000 + col.
   constexpr int kBackground = -1;
   constexpr int kOutline = -2;
-  std::vector<int> role(static_cast<std::size_t>(kWindowSize * kWindowSize), kBackground);
+  std::vector<int> role(static_cast<std::size_t>(side * side), kBackground);
   for (int r = 0; r < puzzle.rows; r++) {
     for (int c = 0; c < puzzle.cols; c++) {
       const auto box = layout.box(r, c);
-      for (int y = std::max(box.top, 0); y < std::min(box.bottom, kWindowSize); y++) {
-        for (int x = std::max(box.left, 0); x < std::min(box.right, kWindowSize); x++) {
+      for (int y = std::max(box.top, 0); y < std::min(box.bottom, side); y++) {
+        for (int x = std::max(box.left, 0); x < std::min(box.right, side); x++) {
           const bool edge =
               x == box.left || x == box.right - 1 || y == box.top || y == box.bottom - 1;
-          role[static_cast<std::size_t>(y * kWindowSize + x)] = edge ? kOutline : r * 1000 + c;
+          role[static_cast<std::size_t>(y * side + x)] = edge ? kOutline : r * 1000 + c;
         }
       }
     }
   }
   struct Ink {
-    int left = kWindowSize, top = kWindowSize, right = -1, bottom = -1;
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
     bool black = false;
   };
-  double lowestBaseline = kWindowSize;
-  double highestBaseline = -kWindowSize;
+  double lowestBaseline = side;
+  double highestBaseline = -side;
   std::vector<Ink> ink(static_cast<std::size_t>(puzzle.rows * puzzle.cols));
   std::ostringstream wrong;
   int wrongCount = 0;
@@ -69,10 +75,10 @@ testing::AssertionResult boardMatchesLayout(const Screenshot& shot, const Puzzle
     if (wrongCount++ < 8)
       wrong << "\n  (" << x << ", " << y << ") is " << toString(seen) << ", expected " << expected;
   };
-  for (int y = 0; y < kWindowSize; y++) {
-    for (int x = 0; x < kWindowSize; x++) {
+  for (int y = 0; y < side; y++) {
+    for (int x = 0; x < side; x++) {
       const Rgb seen = shot.at(x, y);
-      const int what = role[static_cast<std::size_t>(y * kWindowSize + x)];
+      const int what = role[static_cast<std::size_t>(y * side + x)];
       if (what == kBackground) {
         if (seen != kWhite)
           report(x, y, seen, "white background");
@@ -113,7 +119,7 @@ testing::AssertionResult boardMatchesLayout(const Screenshot& shot, const Puzzle
       // Centred across; and the part above the baseline is centred on the cell's middle, so
       // a capital letter always covers it.
       const double inkCentreX = (cell.left + cell.right + 1) / 2.0;
-      if (std::abs(inkCentreX - layout.centreX(c)) > 1.5) {
+      if (std::abs(inkCentreX - layout.centreX(c)) > 1.5 * zoom) {
         wrong << where << "ink centred at x " << inkCentreX << ", cell centre "
               << layout.centreX(c);
         wrongCount++;
@@ -129,7 +135,7 @@ testing::AssertionResult boardMatchesLayout(const Screenshot& shot, const Puzzle
       highestBaseline = std::max(highestBaseline, cell.bottom + 1 - middle);
     }
   }
-  if (highestBaseline - lowestBaseline > 1) {
+  if (highestBaseline - lowestBaseline > zoom) {
     wrong << "\n  the baseline lies " << lowestBaseline << " to " << highestBaseline
           << " below the cells' middles";
     wrongCount++;

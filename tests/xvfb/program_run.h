@@ -64,16 +64,21 @@ Puzzle loadPuzzle(const std::string& name);
 
 // The board's layout rules, worked out here on their own: 468 units of width shared by the
 // columns, 18 units of margin, the board centred vertically, a cell's box inset by 2 and its
-// inner box by 8; every edge lands on the nearest pixel.
+// inner box by 8; at a zoom, every position is multiplied by it; every edge lands on the
+// nearest pixel.
 struct Layout {
   double cellSize;
   double xOffset;
   double yOffset;
-  explicit Layout(const Puzzle& puzzle)
+  double zoom;
+  explicit Layout(const Puzzle& puzzle, double zoom = 1)
       : cellSize(468.0 / puzzle.cols),
         xOffset(18),
-        yOffset((kWindowSize - puzzle.rows * cellSize) / 2) {}
+        yOffset((kWindowSize - puzzle.rows * cellSize) / 2),
+        zoom(zoom) {}
 
+  // The drawing area's side in pixels.
+  int side() const { return static_cast<int>(std::lround(kWindowSize * zoom)); }
   // Pixel columns [left, right) and rows [top, bottom) of a square inset into a cell.
   struct Span {
     int left, top, right, bottom;
@@ -82,13 +87,16 @@ struct Layout {
     const double x = col * cellSize + xOffset + by;
     const double y = row * cellSize + yOffset + by;
     const double side = cellSize - 2 * by;
-    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
-            static_cast<int>(std::lround(x + side)), static_cast<int>(std::lround(y + side))};
+    return {pixel(x), pixel(y), pixel(x + side), pixel(y + side)};
   }
   Span box(int row, int col) const { return inset(row, col, 2); }
   Span innerBox(int row, int col) const { return inset(row, col, 8); }
-  double centreX(int col) const { return col * cellSize + xOffset + cellSize / 2; }
-  double centreY(int row) const { return row * cellSize + yOffset + cellSize / 2; }
+  // In pixels.
+  double centreX(int col) const { return (col * cellSize + xOffset + cellSize / 2) * zoom; }
+  double centreY(int row) const { return (row * cellSize + yOffset + cellSize / 2) * zoom; }
+
+ private:
+  int pixel(double units) const { return static_cast<int>(std::lround(units * zoom)); }
 };
 
 // The command that starts the built program: the program itself, or, for a program built for
@@ -134,10 +142,11 @@ class ProgramRun {
   std::unique_ptr<Process> process_;
 };
 
-// Checks a screenshot of the board right after it was drawn (504 x 504, the window's drawing
-// area): every pixel outside the cells' boxes is background, every box has its one-pixel gray
-// outline, blank cells are white inside, and each letter sits, in black, centred in its own
-// box.
-testing::AssertionResult boardMatchesLayout(const Screenshot& shot, const Puzzle& puzzle);
+// Checks a screenshot of the board right after it was drawn (504 x 504 at zoom 1, the
+// window's drawing area): every pixel outside the cells' boxes is background, every box has
+// its one-pixel gray outline, blank cells are white inside, and each letter sits, in black,
+// centred in its own box.
+testing::AssertionResult boardMatchesLayout(const Screenshot& shot, const Puzzle& puzzle,
+                                            double zoom = 1);
 
 }  // namespace xvfb

@@ -41,7 +41,7 @@ class ProgramWindowTest : public testing::Test {
     if (!run.waitForStdout(kGreeting + kPrompt, kStartup)) {
       return testing::AssertionFailure() << "no prompt" << run.describe();
     }
-    const auto found = server->findWindow("Quillo", kFindWindow);
+    const auto found = server->findWindowNamed("Quillo", kFindWindow);
     if (!found)
       return testing::AssertionFailure() << "no visible window titled Quillo";
     *window = *found;
@@ -370,7 +370,7 @@ TEST_F(ProgramWindowTest, ErrorIsReportedOnStderrAndInAMessageBox) {
   }
   ASSERT_EQ(boxes.size(), 1u) << "expected one \"Error!\" box" << run.describe();
   // The board window was closed before the report.
-  EXPECT_FALSE(server->findWindow("Quillo", Clock::duration::zero()).has_value());
+  EXPECT_FALSE(server->findWindowNamed("Quillo", Clock::duration::zero()).has_value());
   EXPECT_FALSE(run.process().hasEnded()) << "the box did not wait to be dismissed";
 
   std::string why;
@@ -381,6 +381,104 @@ TEST_F(ProgramWindowTest, ErrorIsReportedOnStderrAndInAMessageBox) {
   EXPECT_EQ(run.err(), message);
   EXPECT_EQ(run.out(), kGreeting);
   EXPECT_TRUE(server->listWindowsNamed("Error!").empty());
+}
+
+// At zoom 2 the window is twice as wide and high, and drawn at that resolution: the board
+// passes the same checks with every position doubled.
+TEST_F(ProgramWindowTest, QuilloZoomTwoDrawsTheBoardAtTwiceTheResolution) {
+  const Puzzle puzzle = loadPuzzle("solvable-7x5.txt");
+  ProgramRun run("solvable-7x5.txt",
+                 server->environment({"QUILLO_PAUSE_SCALE=0", "QUILLO_ZOOM=2"}));
+  unsigned long window = 0;
+  ASSERT_TRUE(reachClickWait(run, &window));
+  const auto info = server->windowInfo(window);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->width, 2 * kWindowSize);
+  EXPECT_EQ(info->height, 2 * kWindowSize);
+  const auto shot = server->capture(window);
+  ASSERT_TRUE(shot.has_value());
+  // Among its checks, every outline is one pixel wide: an enlarged 504-pixel board, with
+  // outlines two pixels wide, would not pass.
+  EXPECT_TRUE(boardMatchesLayout(*shot, puzzle, 2));
+  // A click anywhere in the larger window starts the run, which then goes as ever.
+  ASSERT_TRUE(clickToStart(run, window));
+  const auto status = run.process().waitForExit(kQuickRun);
+  ASSERT_TRUE(status.has_value()) << "the run did not end" << run.describe();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+  EXPECT_EQ(run.out(), kSolvedRun);
+}
+
+// Without QUILLO_ZOOM the zoom follows the desktop's scale: the X server's Xft.dpi resource,
+// or else GDK_SCALE.
+TEST_F(ProgramWindowTest, TheDesktopsScaleSetsTheZoomUnlessQuilloZoomSaysOtherwise) {
+  struct Case {
+    const char* resources;
+    std::vector<std::string> env;
+    int side;
+  };
+  const Case cases[] = {
+      {"Xft.dpi: 144\n", {}, 756}, {"Xft.antialias: 1\nXft.dpi:\t192\n", {"GDK_SCALE=3"}, 1008},
+      {"", {"GDK_SCALE=2"}, 1008}, {"Xft.dpi: 192\n", {"QUILLO_ZOOM=1.25"}, 630},
+      {"", {}, kWindowSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.resources) + (c.env.empty() ? "" : c.env[0]));
+    server->setResources(c.resources);
+    std::vector<std::string> extra = c.env;
+    extra.push_back("QUILLO_PAUSE_SCALE=0");
+    ProgramRun run("solvable-7x5.txt", server->environment(extra));
+    unsigned long window = 0;
+    ASSERT_TRUE(reachClickWait(run, &window));
+    const auto info = server->windowInfo(window);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->width, c.side);
+    EXPECT_EQ(info->height, c.side);
+    closeAndExpectCleanExit(run, window);
+    // The next run must not find this one's window.
+    ASSERT_TRUE(run.process().waitUntil(
+        [&] { return !server->findWindowNamed("Quillo", Clock::duration::zero()); }, kFindWindow));
+  }
+  server->setResources("");
+}
+
+// Space pauses a real run and resumes it: the echo of the playback stops, then goes on; the
+// title says so meanwhile. q then ends the run as closing the window does.
+TEST_F(ProgramWindowTest, SpacePausesARealRunAndQEndsIt) {
+  ProgramRun run("solvable-7x5.txt", env("0.5"));
+  unsigned long window = 0;
+  ASSERT_TRUE(reachClickWait(run, &window));
+  ASSERT_TRUE(clickToStart(run, window));
+  const std::string playing = kGreeting + kPrompt + "\n" + kFound;
+  ASSERT_TRUE(run.waitForStdoutStart(playing + kNumerals.substr(0, 3), kPacedPhase))
+      << run.describe();
+
+  // The pointer is in the window, which therefore has the keyboard's focus.
+  std::string why;
+  ASSERT_TRUE(server->typeKeys({"space"}, &why)) << why;
+  // The step under way when the key came finishes its pause only once resumed; allow the key
+  // its way to the program, then the echo must stand still.
+  run.process().waitUntil([] { return false; }, milliseconds(300));
+  const std::string paused = run.out();
+  EXPECT_LT(paused.size(), kSolvedRun.size()) << "the playback ended before the key";
+  EXPECT_FALSE(run.process().waitUntil([&] { return run.out() != paused; }, seconds(1)))
+      << "the echo went on while paused" << run.describe();
+  const auto title = server->windowTitle(window);
+  ASSERT_TRUE(title.has_value());
+  EXPECT_EQ(title->rfind("Quillo - playing back - step ", 0), 0u) << *title;
+  EXPECT_NE(title->find(", paused"), std::string::npos) << *title;
+
+  ASSERT_TRUE(server->typeKeys({"space"}, &why)) << why;
+  EXPECT_TRUE(
+      run.process().waitUntil([&] { return run.out().size() > paused.size() + 2; }, seconds(5)))
+      << "the echo did not go on after the second press" << run.describe();
+  EXPECT_EQ(run.out(), kSolvedRun.substr(0, run.out().size()));
+
+  ASSERT_TRUE(server->typeKeys({"q"}, &why)) << why;
+  const auto status = run.process().waitForExit(kPromptExit);
+  ASSERT_TRUE(status.has_value()) << "still running after q" << run.describe();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+  EXPECT_EQ(run.err(), "");
+  expectEchoCutShort(run.out());
 }
 
 TEST(ProgramWithoutDisplayTest, EndsTheRunWithAClearError) {

@@ -3,6 +3,7 @@
 // Before Xlib, whose macros (None, Bool, Status) would clash with its names.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -383,7 +384,8 @@ std::vector<std::string> cleanEnvironment(const std::vector<std::string>& extra)
     const std::string text = *entry;
     const std::string name = text.substr(0, text.find('='));
     if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "XAUTHORITY" ||
-        name == "QUILLO_PAUSE_SCALE" || name.rfind("SDL_", 0) == 0) {
+        name == "QUILLO_PAUSE_SCALE" || name == "QUILLO_ZOOM" || name == "GDK_SCALE" ||
+        name.rfind("SDL_", 0) == 0) {
       continue;
     }
     env.push_back(text);
@@ -437,7 +439,7 @@ XServer::XServer() {
   displayPipe[1] = highCloexecCopy(displayPipe[1]);
   try {
     server_ = std::make_unique<Process>(Process::Options{
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+        {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
         cleanEnvironment({}),
         "",
         logFile_,
@@ -506,15 +508,43 @@ std::vector<std::string> XServer::environment(const std::vector<std::string>& ex
   return env;
 }
 
-std::optional<unsigned long> XServer::findWindow(const std::string& title,
-                                                 Clock::duration timeout) const {
+namespace {
+// A regular expression for titles that begin with text, then go on with ending.
+std::string titlePattern(const std::string& text, const char* ending) {
   std::string pattern = "^";
-  for (const char ch : title) {
+  for (const char ch : text) {
     if (std::strchr("\\^$.|?*+()[]{}", ch) != nullptr)
       pattern += '\\';
     pattern += ch;
   }
-  pattern += '$';
+  pattern += ending;
+  return pattern;
+}
+}  // namespace
+
+std::optional<unsigned long> XServer::findWindow(const std::string& title,
+                                                 Clock::duration timeout) const {
+  return searchWindow(titlePattern(title, "$"), timeout);
+}
+
+std::optional<unsigned long> XServer::findWindowNamed(const std::string& name,
+                                                      Clock::duration timeout) const {
+  return searchWindow(titlePattern(name, "( |$)"), timeout);
+}
+
+std::optional<std::string> XServer::windowTitle(unsigned long window) const {
+  const auto result =
+      runTool({"xdotool", "getwindowname", std::to_string(window)}, environment(), kToolTimeout);
+  if (!result.succeeded())
+    return std::nullopt;
+  std::string title = result.out;
+  if (!title.empty() && title.back() == '\n')
+    title.pop_back();
+  return title;
+}
+
+std::optional<unsigned long> XServer::searchWindow(const std::string& pattern,
+                                                   Clock::duration timeout) const {
   std::vector<std::string> argv = {"xdotool", "search", "--onlyvisible", "--name", pattern};
   if (timeout > Clock::duration::zero())
     argv.insert(argv.begin() + 2, "--sync");
@@ -638,6 +668,18 @@ std::optional<Screenshot> XServer::capture(unsigned long window) {
   }
   XDestroyImage(image);
   return shot;
+}
+
+void XServer::setResources(const std::string& resources) {
+  const ::Window root = DefaultRootWindow(connection_);
+  if (resources.empty()) {
+    XDeleteProperty(connection_, root, XA_RESOURCE_MANAGER);
+  } else {
+    XChangeProperty(connection_, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+  }
+  XSync(connection_, False);
 }
 
 bool XServer::requestClose(unsigned long window) {

@@ -90,8 +90,8 @@ class Process {
   std::optional<ExitStatus> status_;
 };
 
-// This process's environment without the variables that choose a display, the video driver
-// or the program's pacing, plus the given extra entries.
+// This process's environment without the variables that choose a display, the video driver,
+// the program's pacing or its zoom, plus the given extra entries.
 std::vector<std::string> cleanEnvironment(const std::vector<std::string>& extra);
 
 // A short-lived helper program (xdotool, xwininfo) and what it printed.
@@ -129,7 +129,8 @@ struct WindowInfo {
 };
 
 // A private Xvfb server on a free display, with one connection of our own for screenshots
-// and close requests. No window manager runs on it.
+// and close requests. No window manager runs on it. Its screen has room for a board window
+// at zoom 2.
 class XServer {
  public:
   // Raises std::runtime_error with a clear message if Xvfb is missing or does not start.
@@ -147,6 +148,12 @@ class XServer {
   // The id of a visible window titled exactly `title`, waiting up to the timeout for one to
   // appear; a zero timeout only looks at the windows there are now.
   std::optional<unsigned long> findWindow(const std::string& title, Clock::duration timeout) const;
+  // Likewise for a title that is `name` alone or `name` followed by a blank and more: the
+  // program's window, whose title goes on to say where the run stands.
+  std::optional<unsigned long> findWindowNamed(const std::string& name,
+                                               Clock::duration timeout) const;
+  // The window's title as xdotool reads it, or nothing if it cannot be read.
+  std::optional<std::string> windowTitle(unsigned long window) const;
   // Ids of the windows that `xwininfo -root -tree` lists with exactly this name. Unlike the
   // look-up above this also sees windows named only with UTF-8 names.
   std::vector<unsigned long> listWindowsNamed(const std::string& name) const;
@@ -162,6 +169,9 @@ class XServer {
   std::optional<WindowInfo> windowInfo(unsigned long window);
   // The window's contents, or nothing if it cannot be read (gone, unmapped).
   std::optional<Screenshot> capture(unsigned long window);
+  // Sets the server's resource database (what xrdb would load, e.g. "Xft.dpi: 144\n");
+  // empty removes it.
+  void setResources(const std::string& resources);
   // Sends the close-button request (WM_PROTOCOLS / WM_DELETE_WINDOW); false if the window
   // does not take part in that protocol or is gone.
   bool requestClose(unsigned long window);
@@ -170,6 +180,9 @@ class XServer {
   std::unique_ptr<Process> server_;
   std::string displayName_;
   std::string logFile_;
+  std::optional<unsigned long> searchWindow(const std::string& pattern,
+                                            Clock::duration timeout) const;
+
   _XDisplay* connection_ = nullptr;
 };
 

@@ -313,6 +313,58 @@ TEST_F(GraphicsWindowTest, APausedWindowHoldsUntilResumedOrStepped) {
   EXPECT_EQ(log->pauses, (std::vector<double>{20, 100, 100, 20}));
 }
 
+TEST_F(GraphicsWindowTest, StepsAskedForTogetherLetAsManyPausesThrough) {
+  kit::GraphicsWindow window(6, 4);
+  window.setKeyHandler([&](kit::Key key) {
+    if (key == kit::Key::SPACE)
+      window.setPaused(!window.isPaused());
+    else if (key == kit::Key::RIGHT)
+      window.step();
+  });
+  // Paused, then three steps at once: this pause and the next two run, the fourth holds.
+  log->script = {keyPress(kit::Key::SPACE), keyPress(kit::Key::RIGHT), keyPress(kit::Key::RIGHT),
+                 keyPress(kit::Key::RIGHT)};
+  for (int pause = 0; pause < 3; pause++)
+    window.pause(20);
+  EXPECT_EQ(log->pauses, std::vector<double>(3, 20));
+  expectError([&] { window.pause(20); },
+              "headless window: waiting for an event that will never come");
+  // Resuming forgets steps not yet taken: paused again at once, the pause holds.
+  window.step();
+  window.step();
+  log->script = {keyPress(kit::Key::SPACE), keyPress(kit::Key::SPACE)};
+  expectError([&] { window.pause(20); },
+              "headless window: waiting for an event that will never come");
+  EXPECT_TRUE(window.isPaused());
+  EXPECT_EQ(log->pauses.size(), 3u);
+}
+
+TEST_F(GraphicsWindowTest, ANewPauseScaleStretchesWhatIsLeftOfThePauseUnderWay) {
+  kit::GraphicsWindow window(6, 4);
+  window.setKeyHandler([&](kit::Key key) {
+    if (key == kit::Key::PLUS)
+      window.setPauseScale(window.pauseScale() / 2);
+    else if (key == kit::Key::MINUS)
+      window.setPauseScale(window.pauseScale() * 2);
+    else if (key == kit::Key::SPACE)
+      window.setPaused(!window.isPaused());
+  });
+  const kit::WindowEvent TIMED_OUT{kit::WindowEvent::TIMED_OUT};
+  // A scripted TIMED_OUT ends the pause that takes it as its deadline would, so each pause
+  // here records the length it had come to.
+  log->script = {keyPress(kit::Key::PLUS), TIMED_OUT, keyPress(kit::Key::MINUS),
+                 keyPress(kit::Key::MINUS), TIMED_OUT,
+                 // changed while held, the rest of the pause stretches too
+                 keyPress(kit::Key::SPACE), keyPress(kit::Key::MINUS), keyPress(kit::Key::SPACE),
+                 TIMED_OUT};
+  window.pause(100);
+  window.pause(100);
+  window.pause(100);
+  window.pause(100);  // nothing scripted: it runs out at the scale reached
+  EXPECT_EQ(log->pauses, (std::vector<double>{50, 200, 400, 400}));
+  EXPECT_TRUE(log->script.empty());
+}
+
 TEST_F(GraphicsWindowTest, ThePauseScaleCanChangeAndTitlesReachTheWindow) {
   kit::WindowOptions options;
   options.title = "Board";

@@ -1,0 +1,372 @@
+// The browser side of the web backend: the board canvas, its mouse events, the asynchronous
+// waits, text from the browser's font engine and the error dialog. The page hands the backend
+// its elements when it creates the module: Module.canvas (a <canvas>), Module.errorDialog (a
+// <dialog> holding a [data-caption] element, a [data-message] element and a form whose button
+// closes it), and Module.onRunEnded, called with the exit status once the run is over.
+//
+// Waits are Asyncify sleeps: the program's call stack is put aside, the page goes on
+// answering, and the program resumes where it stopped once an event or the deadline comes.
+
+mergeInto(LibraryManager.library, {
+  $quilloWeb__postset: 'quilloWeb.init();',
+  $quilloWeb: {
+    events: [],      // [kind, x, y, key] not yet handed to the program
+    wakeUp: null,    // resumes a wait in progress
+    closing: false,  // the page asked the run to end
+    fonts: [],
+    lastText: null,  // the coverage render() measured last, kept until it is copied
+    channel: null,
+    // Timers run late by a fraction of a millisecond, more under load. Each pause aims its timer
+    // that much before the deadline and ends with message-loop turns, which come within tens of
+    // microseconds; the estimate follows what the timers have done lately.
+    lateness: 1.0,
+
+    // Kinds of event and keys, as the kit numbers them (kit/backend.h).
+    TIMED_OUT: 0,
+    MOUSE_PRESSED: 1,
+    MOUSE_RELEASED: 2,
+    KEY_PRESSED: 3,
+    CLOSE_REQUESTED: 5,
+    KEYS: {' ': 0, 'ArrowRight': 1, '.': 2, '+': 3, '=': 4, '-': 5, '0': 6, 'Escape': 7, 'q': 8,
+           'Q': 8},
+    OTHER_KEY: 9,
+
+    init: function() {
+      quilloWeb.channel = new MessageChannel();
+      quilloWeb.channel.port1.onmessage = function() {
+        const next = quilloWeb.afterTurn;
+        quilloWeb.afterTurn = null;
+        if (next) next();
+      };
+      // The page ends a run (to start another) through the close path.
+      Module['requestClose'] = function() {
+        quilloWeb.closing = true;
+        quilloWeb.post(quilloWeb.TIMED_OUT, 0, 0);
+      };
+    },
+
+    // One turn of the message loop: unlike a timer, it is never held back to 4 ms when timers
+    // nest, and a wait resumed from it starts its own timer afresh.
+    turn: function(next) {
+      quilloWeb.afterTurn = next;
+      quilloWeb.channel.port2.postMessage(0);
+    },
+
+    post: function(kind, x, y, key) {
+      if (kind !== quilloWeb.TIMED_OUT) {
+        quilloWeb.events.push([kind, x, y, key === undefined ? quilloWeb.OTHER_KEY : key]);
+      }
+      const wake = quilloWeb.wakeUp;
+      if (wake) {
+        quilloWeb.wakeUp = null;
+        wake();
+      }
+    },
+
+    // Canvas pixels from a mouse event: the backing store may be larger than the element.
+    pixelAt: function(canvas, event) {
+      const box = canvas.getBoundingClientRect();
+      const sx = box.width > 0 ? canvas.width / box.width : 1;
+      const sy = box.height > 0 ? canvas.height / box.height : 1;
+      return [Math.floor((event.clientX - box.left) * sx), Math.floor((event.clientY - box.top) * sy)];
+    },
+
+    takeEvent: function(out) {
+      if (quilloWeb.closing) {
+        HEAP32[out >> 2] = quilloWeb.CLOSE_REQUESTED;
+        return true;
+      }
+      const event = quilloWeb.events.shift();
+      if (!event) return false;
+      HEAP32[out >> 2] = event[0];
+      HEAP32[(out >> 2) + 1] = event[1];
+      HEAP32[(out >> 2) + 2] = event[2];
+      HEAP32[(out >> 2) + 3] = event[3];
+      return true;
+    },
+
+    // Chromium resolves "Courier New" through the system's font configuration.
+    fontString: function(font) {
+      return (font.italic ? 'italic ' : '') + (font.bold ? 'bold ' : '') + font.pixelSize + 'px "' +
+          font.family.replace(/["\\]/g, '') + '"';
+    },
+    context: function(font) {
+      if (!font.context) {
+        font.context = document.createElement('canvas').getContext('2d', {willReadFrequently: true});
+      }
+      font.context.font = quilloWeb.fontString(font);
+      return font.context;
+    },
+    // Latin-1 bytes in the wasm heap as a string, one character per byte.
+    latin1: function(text, length) {
+      let result = '';
+      for (let i = 0; i < length; i++) result += String.fromCharCode(HEAPU8[text + i]);
+      return result;
+    },
+    // Whole-pixel advance of one character; controls measure nothing.
+    advance: function(font, ch) {
+      const code = ch.charCodeAt(0);
+      if (code < 0x20 || (code >= 0x7f && code < 0xa0)) return 0;
+      let width = font.advances.get(ch);
+      if (width === undefined) {
+        width = Math.round(quilloWeb.context(font).measureText(ch).width);
+        font.advances.set(ch, width);
+      }
+      return width;
+    },
+  },
+
+  quillo_window_open__deps: ['$quilloWeb'],
+  quillo_window_open: function(width, height, scale) {
+    const canvas = Module['canvas'];
+    if (!canvas) return false;
+    canvas.width = width;
+    canvas.height = height;
+    canvas.style.width = (width / scale) + 'px';
+    canvas.style.height = (height / scale) + 'px';
+    // Each run is a module of its own: the canvas's events go to this one from now on.
+    const handlers = {
+      mousedown: function(event) {
+        const at = quilloWeb.pixelAt(canvas, event);
+        quilloWeb.post(quilloWeb.MOUSE_PRESSED, at[0], at[1]);
+      },
+      mouseup: function(event) {
+        const at = quilloWeb.pixelAt(canvas, event);
+        quilloWeb.post(quilloWeb.MOUSE_RELEASED, at[0], at[1]);
+      },
+    };
+    // Keys typed anywhere on the page but in its controls, or behind the error dialog.
+    const keydown = function(event) {
+      const target = event.target;
+      if (target && target.closest && target.closest('input, select, textarea, button, dialog')) {
+        return;
+      }
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      // A held key repeating is not a new press.
+      if (event.repeat) return;
+      const key = quilloWeb.KEYS[event.key];
+      if (key === undefined) {
+        quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, quilloWeb.OTHER_KEY);
+        return;
+      }
+      event.preventDefault();
+      quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, key);
+    };
+    const previous = canvas.quilloHandlers || {};
+    Object.keys(previous).forEach(function(name) {
+      canvas.removeEventListener(name, previous[name]);
+    });
+    if (canvas.quilloKeydown) document.removeEventListener('keydown', canvas.quilloKeydown);
+    Object.keys(handlers).forEach(function(name) {
+      canvas.addEventListener(name, handlers[name]);
+    });
+    document.addEventListener('keydown', keydown);
+    canvas.quilloHandlers = handlers;
+    canvas.quilloKeydown = keydown;
+    quilloWeb.context2d = canvas.getContext('2d');
+    quilloWeb.events = [];
+    return true;
+  },
+
+  // Copies the rectangle [left, right) x [top, bottom) of a width x height image of 0x00RRGGBB
+  // words onto the canvas.
+  quillo_window_present__deps: ['$quilloWeb'],
+  quillo_window_present: function(pixels, width, left, top, right, bottom) {
+    const w = right - left;
+    const h = bottom - top;
+    if (w <= 0 || h <= 0 || !quilloWeb.context2d) return;
+    let frame = quilloWeb.frame;
+    if (!frame || frame.width !== w || frame.height !== h) {
+      frame = quilloWeb.frame = new ImageData(w, h);
+    }
+    const out = frame.data;
+    let o = 0;
+    for (let y = top; y < bottom; y++) {
+      let i = (pixels >> 2) + y * width + left;
+      for (let x = left; x < right; x++, i++) {
+        const word = HEAPU32[i];
+        out[o++] = (word >> 16) & 255;
+        out[o++] = (word >> 8) & 255;
+        out[o++] = word & 255;
+        out[o++] = 255;
+      }
+    }
+    quilloWeb.context2d.putImageData(frame, left, top);
+  },
+
+  quillo_window_set_title: function(title) {
+    document.title = UTF8ToString(title);
+  },
+
+  quillo_window_discard_input__deps: ['$quilloWeb'],
+  quillo_window_discard_input: function() {
+    quilloWeb.events = [];
+  },
+
+  // Waits for the next event until the deadline (performance.now() milliseconds; negative for
+  // none) and writes its kind and position to out. The deadline is never anticipated.
+  quillo_window_wait__deps: ['$quilloWeb'],
+  quillo_window_wait: function(deadline, out) {
+    // Asyncify calls this again as it resumes the program; only then is the state not Normal,
+    // and only handleSleep may answer.
+    if (Asyncify.state === Asyncify.State.Normal && quilloWeb.takeEvent(out)) return;
+    return Asyncify.handleSleep(function(resume) {
+      let timer = null;
+      let started = 0;
+      let aimed = 0;
+      const finish = function() {
+        quilloWeb.wakeUp = null;
+        if (timer !== null) clearTimeout(timer);
+        timer = null;
+        if (!quilloWeb.takeEvent(out)) HEAP32[out >> 2] = quilloWeb.TIMED_OUT;
+        // Always resumed from a message-loop turn, so the program's next timer does not nest.
+        quilloWeb.turn(resume);
+      };
+      quilloWeb.wakeUp = finish;
+      if (deadline < 0) return;
+      const check = function() {
+        if (quilloWeb.wakeUp !== finish) return;
+        const now = performance.now();
+        const left = deadline - now;
+        if (left <= 0) return finish();
+        if (left > quilloWeb.lateness + 0.5) {
+          started = now;
+          aimed = left - quilloWeb.lateness;
+          timer = setTimeout(function() {
+            timer = null;
+            const late = performance.now() - started - aimed;
+            quilloWeb.lateness = Math.min(8, Math.max(0.25, 0.8 * quilloWeb.lateness + 0.2 * late));
+            check();
+          }, aimed);
+        } else {
+          quilloWeb.turn(check);
+        }
+      };
+      check();
+    });
+  },
+
+  quillo_font_open__deps: ['$quilloWeb'],
+  quillo_font_open: function(family, bold, italic, pixelSize) {
+    const font = {
+      family: UTF8ToString(family),
+      bold: !!bold,
+      italic: !!italic,
+      pixelSize: pixelSize,
+      advances: new Map(),
+    };
+    // The browser rounds a face's ascent to whole pixels at every size, where the desktop's
+    // rasterizer takes the face's own ascent, scaled to 1/64 pixel, and rounds it up. At 2048
+    // pixels (the em of most faces, Liberation Mono's among them) the rounded ascent is the
+    // face's own, so it is measured there and scaled as the desktop scales it.
+    const large = {family: font.family, bold: font.bold, italic: font.italic, pixelSize: 2048,
+                   advances: null};
+    const faceAscent = quilloWeb.context(large).measureText('').fontBoundingBoxAscent / 2048;
+    font.ascent = Math.ceil(Math.round(faceAscent * pixelSize * 64) / 64);
+    quilloWeb.fonts.push(font);
+    return quilloWeb.fonts.length - 1;
+  },
+
+  quillo_font_ascent__deps: ['$quilloWeb'],
+  quillo_font_ascent: function(id) {
+    return quilloWeb.fonts[id].ascent;
+  },
+
+  quillo_font_text_width__deps: ['$quilloWeb'],
+  quillo_font_text_width: function(id, text, length) {
+    const font = quilloWeb.fonts[id];
+    const string = quilloWeb.latin1(text, length);
+    let width = 0;
+    for (let i = 0; i < string.length; i++) width += quilloWeb.advance(font, string[i]);
+    return width;
+  },
+
+  // Draws the text, each character at the sum of the whole-pixel advances before it, and keeps
+  // its coverage; writes the mask's width, height, left and top to out. quillo_font_coverage
+  // then copies the mask itself.
+  quillo_font_render__deps: ['$quilloWeb'],
+  quillo_font_render: function(id, text, length, out) {
+    const font = quilloWeb.fonts[id];
+    const string = quilloWeb.latin1(text, length);
+    const context = quilloWeb.context(font);
+    const glyphs = [];
+    let pen = 0;
+    let left = 0;
+    let right = 0;
+    let above = font.ascent;
+    let below = 0;
+    for (let i = 0; i < string.length; i++) {
+      const ch = string[i];
+      const advance = quilloWeb.advance(font, ch);
+      const code = ch.charCodeAt(0);
+      const visible = advance > 0 && code !== 0x20 && code !== 0xa0;
+      if (visible) {
+        const m = context.measureText(ch);
+        left = Math.min(left, Math.floor(pen - m.actualBoundingBoxLeft));
+        // Each glyph's mask spans at least its advance, as on the desktop.
+        right = Math.max(right, pen + advance, Math.ceil(pen + m.actualBoundingBoxRight));
+        above = Math.max(above, Math.ceil(m.actualBoundingBoxAscent));
+        below = Math.max(below, Math.ceil(m.actualBoundingBoxDescent));
+        glyphs.push([ch, pen]);
+      }
+      pen += advance;
+    }
+    const width = glyphs.length ? right - left : 0;
+    const height = glyphs.length ? above + below : 0;
+    let alpha = null;
+    if (width > 0 && height > 0) {
+      const canvas = context.canvas;
+      if (canvas.width < width || canvas.height < height) {
+        canvas.width = Math.max(canvas.width, width);
+        canvas.height = Math.max(canvas.height, height);
+      }
+      // Resizing resets the context's state.
+      context.font = quilloWeb.fontString(font);
+      context.clearRect(0, 0, width, height);
+      context.fillStyle = '#000';
+      context.textBaseline = 'alphabetic';
+      context.textAlign = 'left';
+      for (let i = 0; i < glyphs.length; i++) {
+        context.fillText(glyphs[i][0], glyphs[i][1] - left, above);
+      }
+      const pixels = context.getImageData(0, 0, width, height).data;
+      alpha = new Uint8Array(width * height);
+      for (let i = 0; i < alpha.length; i++) alpha[i] = pixels[i * 4 + 3];
+    }
+    quilloWeb.lastText = alpha;
+    HEAP32[out >> 2] = alpha ? width : 0;
+    HEAP32[(out >> 2) + 1] = alpha ? height : 0;
+    HEAP32[(out >> 2) + 2] = alpha ? left : 0;
+    HEAP32[(out >> 2) + 3] = -above;
+  },
+
+  quillo_font_coverage__deps: ['$quilloWeb'],
+  quillo_font_coverage: function(destination) {
+    if (quilloWeb.lastText) HEAPU8.set(quilloWeb.lastText, destination);
+    quilloWeb.lastText = null;
+  },
+
+  // Shows the error dialog and waits until it is closed.
+  quillo_error_box__deps: ['$quilloWeb'],
+  quillo_error_box: function(caption, text) {
+    const dialog = Module['errorDialog'];
+    if (!dialog || typeof dialog.showModal !== 'function') return;
+    return Asyncify.handleSleep(function(resume) {
+      dialog.querySelector('[data-caption]').textContent = UTF8ToString(caption);
+      dialog.querySelector('[data-message]').textContent = UTF8ToString(text);
+      dialog.addEventListener('close', function() {
+        quilloWeb.turn(resume);
+      }, {once: true});
+      dialog.showModal();
+    });
+  },
+
+  quillo_desktop_scale: function() {
+    return window.devicePixelRatio || 1;
+  },
+
+  quillo_run_ended: function(status) {
+    const ended = Module['onRunEnded'];
+    if (ended) setTimeout(function() { ended(status); }, 0);
+  },
+});

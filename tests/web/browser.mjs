@@ -1,0 +1,15 @@
+// Debian's Chromium, headless, driven with puppeteer-core: shared by the browser tests and the
+// browser bench.
+import puppeteer from 'puppeteer-core';
+
+export {serveFolders} from './static_server.mjs';
+
+export function launchBrowser() {
+  return puppeteer.launch({
+    executablePath: process.env.QUILLO_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    // As root Chromium runs only without its sandbox. The colour profile is fixed so that
+    // screenshots hold the canvas's own pixel values.
+    args: ['--no-sandbox', '--force-color-profile=srgb', '--disable-gpu'],
+  });
+}

@@ -1,0 +1,311 @@
+// The browser build in headless Chromium, driven with puppeteer-core: the page served on
+// 127.0.0.1, a run of each kind read off the console pane exactly, the board read off
+// screenshots of the canvas, the error dialog, and the three ways of choosing a puzzle.
+// Also the kit's own tests, built for the browser, run on the page's platform.
+// Usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR
+import {after, before, describe, test} from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {PNG} from 'pngjs';
+import {boardLayoutFaults, countColours, loadPuzzle} from './board_layout.mjs';
+import {launchBrowser, serveFolders} from './browser.mjs';
+
+const [site, fixtures, kitTests] = process.argv.slice(2).map(p => path.resolve(p));
+if (!site || !fixtures || !kitTests) {
+  console.error('usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR');
+  process.exit(2);
+}
+
+const GREETING = 'Welcome to the Quillo puzzle solver.\n';
+const PROMPT = 'Click the mouse anywhere to begin!';
+const FOUND = 'A solution was found.  Watch!\n\n';
+const NO_SOLUTION = 'No solution could be found.\n';
+const NUMERALS =
+    ' I II III IV V VI VII VIII IX X XI XII XIII XIV XV XVI XVII XVIII XIX XX XXI XXII XXIII ' +
+    'XXIV XXV XXVI XXVII XXVIII XXIX XXX XXXI XXXII XXXIII XXXIV XXXV XXXVI XXXVII XXXVIII ' +
+    'XXXIX XL ';
+const SOLVED_RUN = GREETING + PROMPT + '\n' + FOUND + NUMERALS + '\n';
+
+// Bounds on every wait; generous, they only decide when a stuck run counts as hung.
+const CASE_LIMIT = 60000;
+const STARTUP = 15000;   // page load to the prompt
+const QUICK_RUN = 30000; // a whole run with no pauses
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serveFolders({'/': site, '/fixtures/': fixtures, '/kit-tests/': kitTests});
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+async function openPage(query, deviceScaleFactor = 1) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 800, height: 1000, deviceScaleFactor});
+  const problems = [];
+  page.on('pageerror', e => problems.push(String(e)));
+  page.on('console', m => { if (m.type() === 'error') problems.push(m.text()); });
+  page.problems = problems;
+  await page.goto(server.url + 'index.html' + query);
+  return page;
+}
+
+const consoleText = page => page.$eval('#console', e => e.textContent);
+const errorText = page =>
+    page.$$eval('#console .error', spans => spans.map(s => s.textContent).join(''));
+
+async function waitForConsole(page, text, timeout) {
+  try {
+    await page.waitForFunction(t => document.getElementById('console').textContent === t,
+                               {timeout, polling: 20}, text);
+  } catch (e) {
+    assert.fail(`the console never read ${JSON.stringify(text)}; it reads ` +
+                JSON.stringify(await consoleText(page)));
+  }
+}
+
+async function waitForConsoleStart(page, text, timeout) {
+  await page.waitForFunction(t => document.getElementById('console').textContent.startsWith(t),
+                             {timeout, polling: 10}, text);
+}
+
+// Waits for a new run of the named puzzle to reach its click wait.
+async function waitForRun(page, name) {
+  await page.waitForFunction((n, t) => document.getElementById('board').dataset.puzzle === n &&
+                                       document.getElementById('console').textContent === t,
+                             {timeout: STARTUP, polling: 20}, name, GREETING + PROMPT);
+}
+
+async function waitForRunEnd(page, timeout) {
+  await page.waitForSelector('#again:not([hidden])', {timeout});
+}
+
+// The canvas's pixels as the screen shows them.
+async function canvasShot(page) {
+  const clip = await page.$eval('#board', canvas => {
+    const box = canvas.getBoundingClientRect();
+    return {x: box.left + canvas.clientLeft, y: box.top + canvas.clientTop,
+            width: canvas.clientWidth, height: canvas.clientHeight};
+  });
+  return PNG.sync.read(Buffer.from(await page.screenshot({clip, type: 'png'})));
+}
+
+async function clickBoard(page) {
+  await page.click('#board');
+}
+
+const fixture = name => path.join(fixtures, name);
+
+describe('the page in headless Chromium', {timeout: CASE_LIMIT * 12}, () => {
+  test('the board at the click wait is laid out as on the desktop', {timeout: CASE_LIMIT},
+       async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    const shot = await canvasShot(page);
+    assert.equal(boardLayoutFaults(shot, loadPuzzle(fixture('solvable-7x5.txt'))), '');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('on a screen of twice the pixel density the board is drawn at twice the resolution',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0', 2);
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    const size = await page.$eval('#board', c => [c.width, c.height, c.clientWidth, c.clientHeight]);
+    assert.deepEqual(size, [1008, 1008, 504, 504]);
+    const shot = await canvasShot(page);
+    assert.equal(boardLayoutFaults(shot, loadPuzzle(fixture('solvable-7x5.txt')), 2), '');
+    // A click anywhere on the board still starts the search.
+    await clickBoard(page);
+    await waitForRunEnd(page, QUICK_RUN);
+    assert.equal(await consoleText(page), SOLVED_RUN);
+    await page.close();
+  });
+
+  test('the kit\'s tests pass on the browser\'s platform', {timeout: CASE_LIMIT}, async () => {
+    const page = await browser.newPage();
+    await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1});
+    await page.goto(server.url + 'kit-tests/index.html');
+    await page.waitForSelector('body[data-status]', {timeout: CASE_LIMIT - 5000});
+    const status = await page.$eval('body', b => b.dataset.status);
+    const output = await consoleText(page);
+    assert.equal(status, '0', output);
+    assert.match(output, /\[  PASSED  \] \d+ tests?\./);
+    await page.close();
+  });
+
+  test('the program is under 1 MB', () => {
+    const bytes = ['quillo.js', 'quillo.wasm']
+                      .map(f => fs.statSync(path.join(site, f)).size)
+                      .reduce((a, b) => a + b);
+    assert.ok(bytes < 1000000, `quillo.js and quillo.wasm hold ${bytes} bytes`);
+  });
+
+  test('a solvable puzzle: the whole story on the console, then "Run again"',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    // Nothing but a click starts the search: not the pointer's motion, nor keys.
+    await page.mouse.move(100, 100);
+    await page.mouse.move(300, 420);
+    for (const key of ['a', 'Enter', 'Space', 'ArrowRight']) await page.keyboard.press(key);
+    await new Promise(r => setTimeout(r, 300));
+    assert.equal(await consoleText(page), GREETING + PROMPT);
+    await clickBoard(page);
+    await waitForRunEnd(page, QUICK_RUN);
+    assert.equal(await consoleText(page), SOLVED_RUN);
+    assert.equal(await errorText(page), '');
+    assert.equal(await page.$eval('#board', c => c.dataset.status), '0');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('an unsolvable puzzle is reported', {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/no-solution-7x5.txt&scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await clickBoard(page);
+    await waitForRunEnd(page, QUICK_RUN);
+    assert.equal(await consoleText(page), GREETING + PROMPT + '\n' + NO_SOLUTION);
+    assert.equal(await errorText(page), '');
+    await page.close();
+  });
+
+  test('a negative size: the error line, marked, then the "Error!" dialog until OK',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/negative-rows.txt&scale=0');
+    const message = 'Error: Attempt to resize grid to invalid size (-3, 5)';
+    await page.waitForSelector('#error[open]', {timeout: STARTUP});
+    assert.equal(await consoleText(page), GREETING + message + '\n');
+    assert.equal(await errorText(page), message + '\n');
+    assert.equal(await page.$eval('#error [data-caption]', e => e.textContent), 'Error!');
+    assert.equal(await page.$eval('#error [data-message]', e => e.textContent), message);
+    // The run waits on the dialog, as the desktop waits on its box.
+    assert.equal(await page.$eval('#again', e => e.hidden), true);
+    await page.click('#error button');
+    await waitForRunEnd(page, STARTUP);
+    assert.equal(await page.$eval('#error', e => e.open), false);
+    assert.equal(await consoleText(page), GREETING + message + '\n');
+    await page.close();
+  });
+
+  test('the search\'s colours, then the playback\'s, are seen on the canvas',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=1');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await clickBoard(page);
+    // The second after the search found its walk shows that walk; then the board is redrawn
+    // clean and the playback flashes one cell at a time.
+    const found = GREETING + PROMPT + '\n' + FOUND;
+    await waitForConsoleStart(page, found, QUICK_RUN);
+    const searched = countColours(await canvasShot(page), ['#2222aa', '#ccccff', '#44aa44']);
+    assert.ok(searched['#2222aa'] > 0 && searched['#ccccff'] > 0, JSON.stringify(searched));
+    assert.equal(searched['#44aa44'], 0);
+    await waitForConsoleStart(page, found + NUMERALS.slice(0, 3), QUICK_RUN);
+    const played = countColours(await canvasShot(page), ['#44aa44', '#2222aa', '#ccccff']);
+    assert.ok(played['#44aa44'] > 0, JSON.stringify(played));
+    assert.equal(played['#2222aa'] + played['#ccccff'], 0, JSON.stringify(played));
+    await page.close();
+  });
+
+  test('the page answers while the program pauses', {timeout: CASE_LIMIT}, async () => {
+    // Each search step pauses 20 s here; a page held by the pause would answer only after it.
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=1000');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await clickBoard(page);
+    await waitForConsole(page, GREETING + PROMPT + '\n', STARTUP);
+    for (let i = 0; i < 5; i++) {
+      const start = Date.now();
+      await page.evaluate(() => new Promise(r => setTimeout(r, 10)));
+      assert.ok(Date.now() - start < 5000, `the page took ${Date.now() - start} ms to answer`);
+    }
+    await page.close();
+  });
+
+  test('choosing another puzzle during a pause ends the search at once', {timeout: CASE_LIMIT},
+       async () => {
+    // Each search step pauses 20 s, longer than the new run is given to start: only the close
+    // path can end the pause in time.
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=1000');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await clickBoard(page);
+    await waitForConsole(page, GREETING + PROMPT + '\n', STARTUP);
+    await page.select('#puzzle', 'puzzles/no-solution.txt');
+    await waitForRun(page, 'puzzles/no-solution.txt');
+    assert.equal(await errorText(page), '');
+    await page.close();
+  });
+
+  test('without ?puzzle= the bundled quillo-puzzle.txt runs', {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    assert.equal(await page.$eval('#puzzle', s => s.value), 'quillo-puzzle.txt');
+    await clickBoard(page);
+    await waitForRunEnd(page, QUICK_RUN);
+    assert.equal(await consoleText(page), SOLVED_RUN);
+    // "Run again" starts the same puzzle afresh.
+    await page.click('#again');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    assert.equal(await page.$eval('#again', e => e.hidden), true);
+    await page.close();
+  });
+
+  test('a puzzle picked from the disk replaces the run in progress', {timeout: CASE_LIMIT},
+       async () => {
+    const page = await openPage('?scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    const picker = await page.$('#file');
+    await picker.uploadFile(fixture('no-solution-7x5.txt'));
+    await waitForRun(page, 'no-solution-7x5.txt');
+    assert.equal(await page.$eval('#puzzle', s => s.selectedOptions[0].textContent),
+                 'no-solution-7x5.txt');
+    await clickBoard(page);
+    await waitForRunEnd(page, QUICK_RUN);
+    assert.equal(await consoleText(page), GREETING + PROMPT + '\n' + NO_SOLUTION);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('a bundled puzzle chosen from the list runs, the last of two chosen at once', {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    // Two choices in quick succession: the second one is what runs.
+    await page.select('#puzzle', 'puzzles/small.txt');
+    await page.select('#puzzle', 'puzzles/no-solution.txt');
+    await waitForRun(page, 'puzzles/no-solution.txt');
+    await clickBoard(page);
+    await waitForRunEnd(page, QUICK_RUN);
+    assert.equal(await consoleText(page), GREETING + PROMPT + '\n' + NO_SOLUTION);
+    await page.close();
+  });
+
+  test('?puzzle= on another site is refused and never fetched', {timeout: CASE_LIMIT},
+       async () => {
+    const other = await serveFolders({'/': fixtures});
+    try {
+      const page = await openPage('?puzzle=' + encodeURIComponent(other.url + 'solvable-7x5.txt'));
+      await page.waitForSelector('#console .error', {timeout: STARTUP});
+      assert.match(await errorText(page), /^Only a puzzle on this site can be run: /);
+      await new Promise(r => setTimeout(r, 300));
+      assert.equal(other.requests.length, 0);
+      await page.close();
+    } finally {
+      await other.close();
+    }
+  });
+
+  test('?scale= follows the rule of QUILLO_PAUSE_SCALE', {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=-1');
+    await page.waitForSelector('#error[open]', {timeout: STARTUP});
+    assert.equal(await errorText(page),
+                 'Error: QUILLO_PAUSE_SCALE must be a non-negative number, not "-1"\n');
+    await page.click('#error button');
+    await waitForRunEnd(page, STARTUP);
+    await page.close();
+  });
+});

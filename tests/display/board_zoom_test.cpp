@@ -40,6 +40,9 @@ class BoardZoomTest : public ::testing::Test {
 // before it had a zoom (taken with Debian 12's FreeType and Liberation Mono Bold). Zoom 1 must
 // give them back to the pixel.
 TEST_F(BoardZoomTest, ZoomOneDrawsExactlyThePictureOfAnUnzoomedBoard) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the pictures hold FreeType's glyphs; GDI smooths them otherwise";
+#endif
   kit::Grid<char> grid;
   coord start;
   readPuzzleFile(grid, start, QUILLO_SOURCE_DIR "/puzzles/small.txt");

@@ -249,6 +249,35 @@ TEST_F(WineWindowTest, TheSearchAndThePlaybackShowTheirColours) {
   }
 }
 
+// The keys through Win32's key messages: Space pauses the search and resumes it, as the title
+// says, and q ends the run as closing the window does.
+TEST_F(WineWindowTest, SpacePausesAndResumesTheSearchAndQEndsTheRun) {
+  // At the normal pace this search takes many seconds before it gives up.
+  ProgramRun run("no-solution-7x5.txt", env());
+  ASSERT_TRUE(reachClickWait(run));
+  ASSERT_TRUE(clickToStart(run));
+  const auto titleHolds = [&](const std::string& text, bool holds) {
+    return run.process().waitUntil(
+        [&] {
+          const auto title = server->windowTitle(window);
+          return title && (title->find(text) != std::string::npos) == holds;
+        },
+        kFindWindow);
+  };
+  ASSERT_TRUE(titleHolds("searching", true)) << server->windowTitle(window).value_or("?");
+  std::string why;
+  ASSERT_TRUE(server->typeKeys({"space"}, &why)) << why;
+  EXPECT_TRUE(titleHolds("paused", true)) << server->windowTitle(window).value_or("?");
+  ASSERT_TRUE(server->typeKeys({"space"}, &why)) << why;
+  EXPECT_TRUE(titleHolds("paused", false)) << server->windowTitle(window).value_or("?");
+  ASSERT_TRUE(server->typeKeys({"q"}, &why)) << why;
+  const auto status = run.process().waitForExit(kPromptExit);
+  ASSERT_TRUE(status.has_value()) << "still running after q" << run.describe();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+  EXPECT_EQ(run.out(), kStarted);
+  EXPECT_EQ(run.err(), "");
+}
+
 // Closing the window in each phase of a run ends it at once, quietly, with status 0 and the
 // last console line ended.
 enum class Phase { ClickWait, Search, OneSecondPause, Playback };

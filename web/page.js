@@ -12,6 +12,9 @@
   const filePicker = document.getElementById('file');
   const again = document.getElementById('again');
   const query = new URLSearchParams(location.search);
+  // The program names the page as it names its window; once a run is over, the page is the
+  // page again, as the desktop's window is gone.
+  const pageTitle = document.title;
 
   // The program's module, compiled once for every run.
   let compiled = null;
@@ -117,6 +120,7 @@
       }],
       onRunEnded: function(status) {
         running = null;
+        document.title = pageTitle;
         again.hidden = false;
         board.dataset.status = String(status);
         endRun(status);

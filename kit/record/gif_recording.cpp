@@ -332,9 +332,9 @@ class RecordingWindow : public PlatformWindow {
   explicit RecordingWindow(std::shared_ptr<RecordingState> state) : state_(std::move(state)) {}
 
   void present(const Image& image, const PixelRect& changed) override {
-    // A pause takes its deadline just before presenting: from here to the deadline is the
-    // pause's length.
-    presentedAt_ = Clock::now();
+    // A pause takes its deadline on this window's clock just before presenting: from here to
+    // the deadline is the pause's length.
+    presentedAt_ = now_;
     state_->show(image, changed);
     width_ = image.width();
     height_ = image.height();
@@ -350,6 +350,7 @@ class RecordingWindow : public PlatformWindow {
 
   void setTitle(const std::string&) override {}
   void discardPendingInput() override {}
+  Clock::time_point now() const override { return now_; }
 
   // A timed wait has stood its whole length at once; the click wait is answered by a press
   // and a release in the middle of the window, the picture having stood RECORDED_CLICK_MS.
@@ -357,6 +358,7 @@ class RecordingWindow : public PlatformWindow {
     if (deadline) {
       const std::chrono::duration<double, std::milli> stood = *deadline - presentedAt_;
       state_->writeFrame(stood.count());
+      now_ = std::max(now_, *deadline);
       return {WindowEvent::TIMED_OUT};
     }
     pressed_ = !pressed_;
@@ -373,7 +375,10 @@ class RecordingWindow : public PlatformWindow {
 
  private:
   std::shared_ptr<RecordingState> state_;
-  Clock::time_point presentedAt_ = Clock::now();
+  // The window's own clock: it moves only as the waits run out, so each frame's delay is its
+  // pause's length exactly, however long the encoding takes around it.
+  Clock::time_point now_ = Clock::now();
+  Clock::time_point presentedAt_ = now_;
   bool pressed_ = false;
   int width_ = 0;
   int height_ = 0;

@@ -71,6 +71,18 @@ mergeInto(LibraryManager.library, {
       return [Math.floor((event.clientX - box.left) * sx), Math.floor((event.clientY - box.top) * sy)];
     },
 
+    // Takes the listeners of the run that opened the board off the canvas and the page.
+    detach: function(canvas) {
+      if (!canvas) return;
+      const previous = canvas.quilloHandlers || {};
+      Object.keys(previous).forEach(function(name) {
+        canvas.removeEventListener(name, previous[name]);
+      });
+      if (canvas.quilloKeydown) document.removeEventListener('keydown', canvas.quilloKeydown);
+      canvas.quilloHandlers = null;
+      canvas.quilloKeydown = null;
+    },
+
     takeEvent: function(out) {
       if (quilloWeb.closing) {
         HEAP32[out >> 2] = quilloWeb.CLOSE_REQUESTED;
@@ -135,7 +147,11 @@ mergeInto(LibraryManager.library, {
         quilloWeb.post(quilloWeb.MOUSE_RELEASED, at[0], at[1]);
       },
     };
-    // Keys typed anywhere on the page but in its controls, or behind the error dialog.
+    // Keys typed anywhere on the page reach the run, with no focus to give the board first;
+    // only a control the user has focused keeps its own (Space presses the focused button),
+    // and so does the error dialog. The click that starts the search takes the focus off any
+    // control, as a click outside one does. The keys the run takes do nothing else: Space and
+    // the arrow do not scroll the page.
     const keydown = function(event) {
       const target = event.target;
       if (target && target.closest && target.closest('input, select, textarea, button, dialog')) {
@@ -152,11 +168,7 @@ mergeInto(LibraryManager.library, {
       event.preventDefault();
       quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, key);
     };
-    const previous = canvas.quilloHandlers || {};
-    Object.keys(previous).forEach(function(name) {
-      canvas.removeEventListener(name, previous[name]);
-    });
-    if (canvas.quilloKeydown) document.removeEventListener('keydown', canvas.quilloKeydown);
+    quilloWeb.detach(canvas);
     Object.keys(handlers).forEach(function(name) {
       canvas.addEventListener(name, handlers[name]);
     });
@@ -365,7 +377,10 @@ mergeInto(LibraryManager.library, {
     return window.devicePixelRatio || 1;
   },
 
+  quillo_run_ended__deps: ['$quilloWeb'],
   quillo_run_ended: function(status) {
+    // Once the run is over its keys are the page's again: Space scrolls, and so on.
+    quilloWeb.detach(Module['canvas']);
     const ended = Module['onRunEnded'];
     if (ended) setTimeout(function() { ended(status); }, 0);
   },

@@ -24,9 +24,6 @@ const std::string WHITE = "White";
 const std::string GRAY = "Gray";
 const std::string BLACK = "Black";
 
-constexpr double SEARCH_STEP_PAUSE = 20;     // milliseconds per feedback call
-constexpr double PLAYBACK_STEP_PAUSE = 100;  // milliseconds per cell played back
-
 bool isBlank(char ch) {
   return ch == ' ';
 }
@@ -242,14 +239,14 @@ void PuzzleDisplay::markOnPath(const coord& cell) {
   drawCell(cell, PATH_HEAD_COLOR);
   searchCounts.markOnPath(cell);
   refreshTitle();
-  pause(SEARCH_STEP_PAUSE);
+  pause(SEARCH_STEP_MS);
 }
 
 void PuzzleDisplay::markDeadEnd(const coord& cell) {
   drawCell(cell, DEAD_END_COLOR);
   searchCounts.markDeadEnd(cell);
   refreshTitle();
-  pause(SEARCH_STEP_PAUSE);
+  pause(SEARCH_STEP_MS);
 }
 
 void PuzzleDisplay::unmarkCell(const coord& cell) {
@@ -258,7 +255,7 @@ void PuzzleDisplay::unmarkCell(const coord& cell) {
   redrawPath();
   searchCounts.unmarkCell(cell);
   refreshTitle();
-  pause(SEARCH_STEP_PAUSE);
+  pause(SEARCH_STEP_MS);
 }
 
 void PuzzleDisplay::redrawPath() {
@@ -284,7 +281,7 @@ void PuzzleDisplay::showSolutionStep(const coord& cell) {
   drawCell(cell, PLAYBACK_HEAD_COLOR);
   playbackSteps++;
   refreshTitle();
-  pause(PLAYBACK_STEP_PAUSE);
+  pause(PLAYBACK_STEP_MS);
   if (blank) {
     drawCell(cell, WHITE);
   } else {

@@ -8,7 +8,8 @@
 #include "common/coord.h"
 
 // The program's pauses, in milliseconds at a pause scale of 1: one after every feedback call
-// of the search, one before the playback, and one after each playback step.
+// of the search, one before the playback, and one after each playback step. The board window
+// and the main routine pause for exactly these, so a count of the calls is the show's length.
 inline constexpr long SEARCH_STEP_MS = 20;
 inline constexpr long SOLVED_PAUSE_MS = 1000;
 inline constexpr long PLAYBACK_STEP_MS = 100;

@@ -187,7 +187,7 @@ TEST_F(PuzzleDisplayTest, RedrawingTheSameGridGivesTheSamePictureAndForgetsMarks
   EXPECT_TRUE(display.numeralTrail().isEmpty());
   const kit::Image& second = display.image();
   ASSERT_EQ(second.width(), first.width());
-  EXPECT_TRUE(std::equal(first.data(), first.data() + 504 * 504, second.data()));
+  EXPECT_TRUE(samePixels(first, second));
 }
 
 TEST_F(PuzzleDisplayTest, DrawCellWithWhiteRestoresTheDrawnLook) {
@@ -201,7 +201,7 @@ TEST_F(PuzzleDisplayTest, DrawCellWithWhiteRestoresTheDrawnLook) {
   }
   display.drawCell({1, 0}, "White");
   display.drawCell({0, 3}, "White");
-  EXPECT_TRUE(std::equal(plain.data(), plain.data() + 504 * 504, display.image().data()));
+  EXPECT_TRUE(samePixels(plain, display.image()));
 }
 
 TEST_F(PuzzleDisplayTest, RedrawingACellGivesExactlyItsFirstDrawingOnEveryBoardSize) {
@@ -350,8 +350,7 @@ TEST_F(FeedbackTest, MarkingTheWalkShowsItsHeadDarker) {
   // Each call ends with its pause, and the board is on screen before it.
   EXPECT_EQ(log->pauses, (std::vector<double>{20, 20}));
   ASSERT_NE(log->lastShown, nullptr);
-  EXPECT_TRUE(std::equal(display.image().data(), display.image().data() + 504 * 504,
-                         log->lastShown->data()));
+  EXPECT_TRUE(samePixels(display.image(), *log->lastShown));
 }
 
 TEST_F(FeedbackTest, ARetreatFlashesRedThenLeavesTheWalkInBodyColour) {
@@ -409,7 +408,7 @@ TEST_F(FeedbackTest, AStartCellThatFailsAtOnceLeavesThePlainBoard) {
   display.markDeadEnd({2, 0});
   display.unmarkCell({2, 0});
   EXPECT_TRUE(display.walk().isEmpty());
-  EXPECT_TRUE(std::equal(plain.data(), plain.data() + 504 * 504, display.image().data()));
+  EXPECT_TRUE(samePixels(plain, display.image()));
 }
 
 TEST_F(FeedbackTest, UnmarkingAnEmptyWalkPaintsTheCellThenRaises) {
@@ -487,7 +486,7 @@ TEST_F(WholeRunTest, AHandWorkedFailedSearchShowsEveryEntryAndDeadEnd) {
   // One 20 ms pause per entry, two more per dead end.
   EXPECT_EQ(log->pauses, std::vector<double>(4 + 2 * 4, 20));
   EXPECT_TRUE(display.walk().isEmpty());
-  EXPECT_TRUE(std::equal(plain.data(), plain.data() + 504 * 504, display.image().data()));
+  EXPECT_TRUE(samePixels(plain, display.image()));
 }
 
 TEST_F(WholeRunTest, AFailedSearchOverAWideRowEndsOnThePlainBoard) {
@@ -520,7 +519,7 @@ TEST_F(WholeRunTest, ASolvedPuzzleEndsItsPlaybackOnAPlainBoard) {
   playBack(grid, path);
   EXPECT_EQ(log->pauses, std::vector<double>(183, 100));
   EXPECT_TRUE(display.numeralTrail().isEmpty());
-  EXPECT_TRUE(std::equal(plain.data(), plain.data() + 504 * 504, display.image().data()));
+  EXPECT_TRUE(samePixels(plain, display.image()));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "headless_run.h"
 #include "kit/entry.h"
 #include "kit/headless_platform.h"
 #include "search/path_search.h"
@@ -66,19 +67,12 @@ class DriverRun : public ::testing::Test {
   // holding a line typed in advance; waitedForEnter tells whether the run read it.
   void runWith(const kit::Arguments& arguments, std::vector<kit::WindowEvent> script,
                bool terminal = false) {
-    log = &kit::installHeadlessPlatform();  // a fresh log for every run
-    log->script.assign(script.begin(), script.end());
-    std::ostringstream capturedOut, capturedErr;
-    std::istringstream in("\n");
-    auto* oldOut = std::cout.rdbuf(capturedOut.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(capturedErr.rdbuf());
-    status = kit::runProgram(programMain, arguments,
-                             {in, std::cout, std::cerr, terminal, terminal, [] {}});
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    out = capturedOut.str();
-    err = capturedErr.str();
-    waitedForEnter = in.peek() == std::char_traits<char>::eof();
+    const HeadlessRun run = runHeadless(arguments, script, terminal);  // a fresh log each time
+    log = run.log;
+    status = run.status;
+    out = run.out;
+    err = run.err;
+    waitedForEnter = run.waitedForEnter;
   }
 
   kit::HeadlessLog* log = nullptr;

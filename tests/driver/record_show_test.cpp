@@ -18,6 +18,7 @@
 #include "driver/driver.h"
 #include "driver/puzzle_file.h"
 #include "gif_frames.h"
+#include "headless_run.h"
 #include "kit/color.h"
 #include "kit/entry.h"
 #include "kit/headless_platform.h"
@@ -112,30 +113,16 @@ class RecordRun : public ::testing::Test {
   // Runs the program with the arguments, on a terminal holding a line typed in advance, with
   // the headless platform installed: a run that opened a window there would need a click.
   void run(const kit::Arguments& arguments) {
-    kit::installHeadlessPlatform();
-    std::ostringstream capturedOut, capturedErr;
-    std::istringstream in("\n");
-    auto* oldOut = std::cout.rdbuf(capturedOut.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(capturedErr.rdbuf());
-    status = kit::runProgram(programMain, arguments, {in, std::cout, std::cerr, true, true, [] {}});
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    out = capturedOut.str();
-    err = capturedErr.str();
-    waitedForEnter = in.peek() == std::char_traits<char>::eof();
+    const HeadlessRun run = runHeadless(arguments, {}, true);
+    status = run.status;
+    out = run.out;
+    err = run.err;
+    waitedForEnter = run.waitedForEnter;
   }
 
   // The pauses of the same puzzle's run in a headless window, in milliseconds.
   std::vector<double> headlessPauses(const std::string& puzzleFile) {
-    kit::HeadlessLog& log = kit::installHeadlessPlatform();
-    log.script = {{kit::WindowEvent::MOUSE_PRESSED, 1, 1},
-                  {kit::WindowEvent::MOUSE_RELEASED, 1, 1}};
-    std::ostringstream ignored;
-    std::istringstream in;
-    auto* oldOut = std::cout.rdbuf(ignored.rdbuf());
-    kit::runProgram(programMain, {puzzleFile}, {in, std::cout, std::cerr, false, false});
-    std::cout.rdbuf(oldOut);
-    std::vector<double> pauses = log.pauses;
+    std::vector<double> pauses = runHeadless({puzzleFile}, CLICK).log->pauses;
     kit::installPlatform(nullptr);
     return pauses;
   }

@@ -15,6 +15,7 @@
 
 #include "driver/driver.h"
 #include "driver/puzzle_file.h"
+#include "headless_run.h"
 #include "kit/entry.h"
 #include "kit/headless_platform.h"
 #include "search/path_search.h"
@@ -60,18 +61,8 @@ struct WholeRun {
 // its argument; every pause it asked for is in the log.
 WholeRun runProgramOn(const std::string& puzzleFile) {
   ScopedEnv fullPace("QUILLO_PAUSE_SCALE", std::nullopt);
-  kit::HeadlessLog& log = kit::installHeadlessPlatform();
-  log.script = {{kit::WindowEvent::MOUSE_PRESSED, 100, 100},
-                {kit::WindowEvent::MOUSE_RELEASED, 100, 100}};
-  // The program writes to the standard streams themselves.
-  std::ostringstream out, err;
-  std::istringstream in;
-  auto* oldOut = std::cout.rdbuf(out.rdbuf());
-  auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-  kit::runProgram(programMain, {puzzleFile}, {in, std::cout, std::cerr, false, false});
-  std::cout.rdbuf(oldOut);
-  std::cerr.rdbuf(oldErr);
-  WholeRun run{out.str(), log.pauses};
+  const HeadlessRun headless = runHeadless({puzzleFile}, CLICK);
+  WholeRun run{headless.out, headless.log->pauses};
   kit::installPlatform(nullptr);
   return run;
 }

@@ -45,9 +45,9 @@ after(async () => {
   if (server) await server.close();
 });
 
-async function openPage(query, deviceScaleFactor = 1) {
+async function openPage(query, deviceScaleFactor = 1, height = 1000) {
   const page = await browser.newPage();
-  await page.setViewport({width: 800, height: 1000, deviceScaleFactor});
+  await page.setViewport({width: 800, height, deviceScaleFactor});
   const problems = [];
   page.on('pageerror', e => problems.push(String(e)));
   page.on('console', m => { if (m.type() === 'error') problems.push(m.text()); });
@@ -56,6 +56,7 @@ async function openPage(query, deviceScaleFactor = 1) {
   return page;
 }
 
+const sleep = ms => new Promise(r => setTimeout(r, ms));
 const consoleText = page => page.$eval('#console', e => e.textContent);
 const errorText = page =>
     page.$$eval('#console .error', spans => spans.map(s => s.textContent).join(''));
@@ -102,7 +103,7 @@ async function clickBoard(page) {
 
 const fixture = name => path.join(fixtures, name);
 
-describe('the page in headless Chromium', {timeout: CASE_LIMIT * 12}, () => {
+describe('the page in headless Chromium', {timeout: CASE_LIMIT * 14}, () => {
   test('the board at the click wait is laid out as on the desktop', {timeout: CASE_LIMIT},
        async () => {
     const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0');
@@ -210,6 +211,79 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 12}, () => {
     const played = countColours(await canvasShot(page), ['#44aa44', '#2222aa', '#ccccff']);
     assert.ok(played['#44aa44'] > 0, JSON.stringify(played));
     assert.equal(played['#2222aa'] + played['#ccccff'], 0, JSON.stringify(played));
+    await page.close();
+  });
+
+  test('Space pauses the playback and resumes it, without scrolling the page; the title says so',
+       {timeout: CASE_LIMIT}, async () => {
+    // A viewport shorter than the page, so that a Space the page took would scroll it.
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0.5', 1, 500);
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    // The list, focused before the click, does not keep the keys from the run.
+    await page.focus('#puzzle');
+    await clickBoard(page);
+    await waitForConsoleStart(page, GREETING + PROMPT + '\n' + FOUND + NUMERALS.slice(0, 3),
+                              QUICK_RUN);
+    // From the top, where the growing console does not move the page either.
+    const top = () => page.evaluate(() => { window.scrollTo(0, 0); return window.scrollY; });
+    assert.equal(await top(), 0);
+    await page.keyboard.press('Space');
+    // The step under way when the key came ends its pause only once resumed; allow the key its
+    // way to the program, then the echo must stand still.
+    await sleep(300);
+    const paused = await consoleText(page);
+    assert.ok(paused.length < SOLVED_RUN.length, 'the playback ended before the key');
+    await sleep(1000);
+    assert.equal(await consoleText(page), paused, 'the echo went on while paused');
+    const title = await page.title();
+    assert.ok(title.startsWith('Quillo - playing back - step ') && title.endsWith(', paused'),
+              title);
+    assert.equal(await page.evaluate(() => window.scrollY), 0, 'Space scrolled the page');
+
+    await page.keyboard.press('Space');
+    try {
+      await page.waitForFunction(n => document.getElementById('console').textContent.length > n,
+                                 {timeout: 5000, polling: 20}, paused.length + 2);
+    } catch (e) {
+      assert.fail('the echo did not go on after the second Space');
+    }
+    await waitForRunEnd(page, QUICK_RUN);
+    assert.equal(await consoleText(page), SOLVED_RUN);
+    assert.equal(await page.$eval('#board', c => c.dataset.status), '0');
+    // Once the run is over, Space is the page's own again.
+    assert.equal(await top(), 0);
+    await page.keyboard.press('Space');
+    try {
+      await page.waitForFunction(() => window.scrollY > 0, {timeout: 5000, polling: 20});
+    } catch (e) {
+      assert.fail('Space did not scroll the page once the run was over');
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('q, and Escape, during the search end the run as closing the window does',
+       {timeout: CASE_LIMIT}, async () => {
+    // At the normal pace this search goes on for many seconds before it gives up.
+    const page = await openPage('?puzzle=fixtures/no-solution-7x5.txt&scale=1');
+    for (const key of ['q', 'Escape']) {
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      assert.equal(await page.title(), 'Quillo - waiting for a click');
+      await clickBoard(page);
+      await page.waitForFunction(() => document.title.startsWith('Quillo - searching - walk '),
+                                 {timeout: STARTUP, polling: 20});
+      assert.match(await page.title(),
+                   /^Quillo - searching - walk \d+\/183, \d+ cells? entered, \d+ dead ends?$/);
+      await page.keyboard.press(key);
+      await waitForRunEnd(page, STARTUP);
+      assert.equal(await consoleText(page), GREETING + PROMPT + '\n', key);
+      assert.equal(await errorText(page), '');
+      assert.equal(await page.$eval('#board', c => c.dataset.status), '0');
+      // The window is gone: the page is named as itself again.
+      assert.equal(await page.title(), 'Quillo');
+      if (key === 'q') await page.click('#again');
+    }
+    assert.deepEqual(page.problems, []);
     await page.close();
   });
 

@@ -83,15 +83,6 @@ bool contains(const PixelRect& outer, const PixelRect& inner) {
          inner.bottom <= outer.bottom;
 }
 
-PixelRect unite(const PixelRect& a, const PixelRect& b) {
-  if (a.isEmpty())
-    return b;
-  if (b.isEmpty())
-    return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
 // A zoom is checked before the image is made, which it sizes.
 double checkedZoom(double zoom) {
   if (!(zoom > 0) || !std::isfinite(zoom)) {

@@ -2,6 +2,7 @@
 // can be drawn and inspected with no window; a window only ever shows a copy of it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -33,6 +34,16 @@ std::ostream& operator<<(std::ostream& out, const PixelRect& rect);
 // The pixel boundary nearest to a position in window units: floor(v + 0.5). Values far
 // outside any image are held to +-1e9 (and NaN goes to 0), so later arithmetic cannot overflow.
 int nearestPixel(double v);
+
+// The smallest rectangle holding both; an empty one adds nothing.
+inline PixelRect unite(const PixelRect& a, const PixelRect& b) {
+  if (a.isEmpty())
+    return b;
+  if (b.isEmpty())
+    return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
 
 // The pixels covered by a rectangle given in window units: each edge goes to the nearest
 // pixel boundary, so (x, y, w, h) covers columns round(x) .. round(x + w) - 1.

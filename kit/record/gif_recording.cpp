@@ -47,15 +47,6 @@ std::string reasonOf(int error) {
   return error != 0 ? std::strerror(error) : "reason unknown";
 }
 
-PixelRect unite(const PixelRect& a, const PixelRect& b) {
-  if (a.isEmpty())
-    return b;
-  if (b.isEmpty())
-    return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
 GifColorType gifColor(std::uint32_t rgb) {
   return {static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
           static_cast<GifByteType>(rgb)};

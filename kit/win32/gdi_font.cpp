@@ -2,13 +2,7 @@
 // glyph's coverage as GDI's anti-aliased outline bitmap. A font of N pixels is asked for with
 // an em height of N pixels (a negative height to CreateFont), which is what N pixels per em
 // means for the FreeType faces on Linux.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "kit/win32/windows_api.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,7 @@
 // The console on Windows. Standard input is a console only when the console accepts it as
 // one: the C runtime's _isatty also says yes for the NUL device, which no user types into.
 // The title goes through the console interface; with no console it fails quietly.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "kit/win32/windows_api.h"
 
 #include "kit/console.h"
 #include "kit/win32/win32_text.h"

@@ -1,13 +1,7 @@
 // The Windows platform. At its creation, before any window, the process declares itself
 // DPI-aware, so that Windows never stretches (and blurs) the board, and asks for a timer
 // resolution of one millisecond, which the pauses need.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "kit/win32/windows_api.h"
 // After windows.h, whose types it uses.
 #include <mmsystem.h>
 

@@ -1,13 +1,7 @@
 // Text conversions between the program's byte strings and the UTF-16 of the Windows API.
 #include "kit/win32/win32_text.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "kit/win32/windows_api.h"
 
 namespace kit {
 

@@ -4,13 +4,7 @@
 // Windows asks, so an exposure needs nothing from the kit. Every wait is a wait on the thread's
 // message queue, so the window keeps answering (painting, moving, closing) and an idle wait costs
 // no CPU.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "kit/win32/windows_api.h"
 
 #include <algorithm>
 #include <chrono>

@@ -18,6 +18,7 @@
 #include "kit/entry.h"
 #include "kit/headless_platform.h"
 #include "search/path_search.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -40,18 +41,12 @@ class DriverRun : public ::testing::Test {
  protected:
   void SetUp() override {
     log = &kit::installHeadlessPlatform();
-    folder = fs::temp_directory_path() /
-             ("quillo-driver-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    previous = fs::current_path();
-    fs::current_path(folder);
+    scratch.emplace("quillo-driver-");
+    folder = scratch->path();
   }
 
   void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(folder);
+    scratch.reset();
     kit::installPlatform(nullptr);
   }
 
@@ -76,7 +71,8 @@ class DriverRun : public ::testing::Test {
   }
 
   kit::HeadlessLog* log = nullptr;
-  fs::path folder, previous;
+  std::optional<ScratchFolder> scratch;
+  fs::path folder;
   int status = -1;
   std::string out, err;
   bool waitedForEnter = false;

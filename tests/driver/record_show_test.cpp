@@ -96,17 +96,11 @@ testing::AssertionResult sameScreen(const GifScreen& screen, const kit::Image& i
 class RecordRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("quillo-record-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    previous = fs::current_path();
-    fs::current_path(folder);
+    scratch.emplace("quillo-record-");
+    folder = scratch->path();
   }
   void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(folder);
+    scratch.reset();
     kit::installPlatform(nullptr);
   }
 
@@ -136,7 +130,8 @@ class RecordRun : public ::testing::Test {
     return image;
   }
 
-  fs::path folder, previous;
+  std::optional<ScratchFolder> scratch;
+  fs::path folder;
   int status = -1;
   std::string out, err;
   bool waitedForEnter = false;

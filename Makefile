@@ -131,13 +131,14 @@ web-test: web
 	  build-wasm/tests/kit/web
 
 # The Windows programs, cross-built with mingw-w64 and linked statically: build-windows/quillo.exe,
-# quillo-generate.exe and quillo-check.exe, each needing no DLL beyond those Windows ships.
+# quillo-generate.exe and quillo-check.exe, each needing no DLL beyond those Windows ships. giflib
+# is compiled in from Debian's source package, unpacked into build-windows/giflib-source.
 WINDOWS_BUILD_DIR ?= build-windows
 WINDOWS_CONFIGURE = cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
 windows:
-	@scripts/setup.sh windows
+	@scripts/setup.sh windows $(WINDOWS_BUILD_DIR)/giflib-source
 	$(WINDOWS_CONFIGURE)
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target quillo quillo-generate quillo-check
 
@@ -148,7 +149,7 @@ windows-zip: windows
 # The unit tests cross-built and run under Wine (CTest's emulator), then quillo.exe itself in
 # Wine's windows, each in a private Wine prefix with its own X server.
 windows-test: windows
-	@scripts/setup.sh windows-test
+	@scripts/setup.sh windows-test $(WINDOWS_BUILD_DIR)/giflib-source
 	$(WINDOWS_CONFIGURE) -DQUILLO_TESTS=ON
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 	cmake -S tests/wine -B $(WINDOWS_BUILD_DIR)/wine-tests \
@@ -159,7 +160,7 @@ windows-test: windows
 
 # make bench's figures for quillo.exe under Wine.
 windows-bench:
-	@scripts/setup.sh windows-test
+	@scripts/setup.sh windows-test build-windows-bench/giflib-source
 	cmake -S . -B build-windows-bench -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DQUILLO_BENCH=ON -DQUILLO_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build-windows-bench -j $(JOBS)

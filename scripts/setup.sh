@@ -2,6 +2,9 @@
 # Installs the Debian packages a make target needs, when they are missing.
 # As root it runs apt-get itself; otherwise it prints the one command to run and stops.
 # Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|web|windows|windows-test
+#   [GIFLIB_FOLDER]
+# The Windows modes also unpack Debian's giflib source package into GIFLIB_FOLDER (default
+# build-windows/giflib-source), for the cross build to compile.
 set -euo pipefail
 
 # What building and running the program needs. Besides the build tools and libraries (giflib
@@ -29,10 +32,10 @@ package=(dpkg-dev file)
 web=(emscripten chromium fonts-liberation2 nodejs googletest python3)
 command -v npm >/dev/null || web+=(npm)
 # The Windows build: the mingw-w64 cross compiler, GoogleTest's source to build the tests
-# with, and zip for the release archive. Its tests and bench add Wine (with its fonts, and
+# with, dpkg-source to unpack giflib's source package, and zip for the release archive. Its tests and bench add Wine (with its fonts, and
 # Liberation Mono for the board's Courier New) in an Xvfb of its own, and this machine's
 # compiler, GoogleTest and Xlib for the window tests that drive it.
-windows=(g++-mingw-w64-x86-64 cmake make googletest zip)
+windows=(g++-mingw-w64-x86-64 cmake make googletest dpkg-dev zip)
 wine=(wine wine64 fonts-wine fonts-liberation2 g++ libgtest-dev libx11-dev xvfb xdotool
   x11-utils)
 case "${1:-run}" in
@@ -49,19 +52,56 @@ case "${1:-run}" in
     exit 2 ;;
 esac
 
+export DEBIAN_FRONTEND=noninteractive
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-if [[ $(id -u) -ne 0 ]]; then
-  echo "Missing packages. Install them with:" >&2
-  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
-  exit 1
+if [[ ${#missing[@]} -gt 0 ]]; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing packages. Install them with:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# giflib's source for the Windows build: Debian ships no giflib for mingw-w64, and giflib's
+# source only as a source package, so apt is given bookworm's source lists (in a file of our
+# own, when no list of the system's has them) and the package is unpacked with dpkg-source.
+case "${1:-run}" in
+  windows | windows-test) ;;
+  *) exit 0 ;;
+esac
+giflib_folder=${2:-build-windows/giflib-source}
+[[ -f "$giflib_folder/gif_lib.h" ]] && exit 0
+if ! apt-cache showsrc giflib 2>/dev/null | grep -q '^Package: giflib$'; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "apt has no source packages for bookworm. Add a deb-src line for them and run:" >&2
+    echo "  sudo apt-get update" >&2
+    exit 1
+  fi
+  if ! grep -rqsE '^[[:space:]]*(deb-src[[:space:]].*[[:space:]]bookworm[[:space:]]|Types:.*deb-src)' \
+    /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    echo "Adding bookworm's source packages to apt: /etc/apt/sources.list.d/quillo-sources.sources"
+    cat >/etc/apt/sources.list.d/quillo-sources.sources <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  fi
+  apt-get update -q
+fi
+# apt checks the files it downloads against bookworm's signed source lists (dpkg-source, with no
+# Debian developers' keys installed, cannot check the maintainer's signature itself and says so).
+download=$(mktemp -d)
+trap 'rm -rf "$download"' EXIT
+(cd "$download" && apt-get source -q --download-only giflib)
+rm -rf "$giflib_folder"
+mkdir -p "$(dirname "$giflib_folder")"
+dpkg-source --no-copy -x "$download"/giflib_*.dsc "$giflib_folder"

@@ -5,7 +5,14 @@
 
 #include <gif_lib.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -270,10 +277,71 @@ int gifDelay(double milliseconds) {
   return static_cast<int>(std::clamp<double>(hundredths, GIF_MIN_DELAY, GIF_MAX_DELAY));
 }
 
+#ifndef _WIN32
+namespace {
+
+// While a recording is written, a signal that ends the program (Ctrl+C, a closed terminal, a
+// kill) first removes its temporary file, so that nothing is left behind then either; the
+// signal then does what it did before. Only async-signal-safe calls are made in the handler,
+// on a name copied in advance.
+class TemporaryRemovedOnSignal {
+ public:
+  explicit TemporaryRemovedOnSignal(const std::filesystem::path& temporary) {
+    const std::string name = temporary.string();
+    if (name.size() >= sizeof name_)
+      return;  // not expected: such a path could not have been opened
+    std::memcpy(name_, name.c_str(), name.size() + 1);
+    for (std::size_t i = 0; i < SIGNALS.size(); i++) {
+      sigaction(SIGNALS[i], nullptr, &previous_[i]);
+      // A signal the program was started ignoring (Ctrl+C in a background job) stays ignored.
+      if (previous_[i].sa_handler == SIG_IGN)
+        continue;
+      struct sigaction action {};
+      action.sa_handler = removeAndRaise;
+      sigemptyset(&action.sa_mask);
+      sigaction(SIGNALS[i], &action, nullptr);
+    }
+    installed_ = true;
+  }
+  ~TemporaryRemovedOnSignal() {
+    if (!installed_)
+      return;
+    for (std::size_t i = 0; i < SIGNALS.size(); i++)
+      sigaction(SIGNALS[i], &previous_[i], nullptr);
+    name_[0] = '\0';
+  }
+  TemporaryRemovedOnSignal(const TemporaryRemovedOnSignal&) = delete;
+  TemporaryRemovedOnSignal& operator=(const TemporaryRemovedOnSignal&) = delete;
+
+ private:
+  static constexpr std::array<int, 3> SIGNALS{SIGINT, SIGTERM, SIGHUP};
+
+  static void removeAndRaise(int signal) {
+    if (name_[0] != '\0')
+      ::unlink(name_);
+    for (std::size_t i = 0; i < SIGNALS.size(); i++) {
+      if (SIGNALS[i] == signal)
+        sigaction(signal, &previous_[i], nullptr);
+    }
+    ::raise(signal);
+  }
+
+  // One recording is written at a time.
+  static inline char name_[4096] = {};
+  static inline std::array<struct sigaction, 3> previous_{};
+  bool installed_ = false;
+};
+
+}  // namespace
+#endif
+
 struct RecordingState {
   std::filesystem::path target;
   std::filesystem::path temporary;
   std::FILE* file = nullptr;
+#ifndef _WIN32
+  std::optional<TemporaryRemovedOnSignal> removedOnSignal;
+#endif
   std::optional<GifWriter> writer;
   // What the recording's window was last shown, and the part of it that changed since the
   // last frame was written.
@@ -313,6 +381,9 @@ struct RecordingState {
     }
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
+#ifndef _WIN32
+    removedOnSignal.reset();
+#endif
   }
 };
 
@@ -434,6 +505,9 @@ GifRecording::GifRecording(const std::filesystem::path& target)
     state_->file = std::fopen(state_->temporary.string().c_str(), "wb");
     if (state_->file == nullptr)
       cannotWrite(target, reasonOf(errno));
+#ifndef _WIN32
+    state_->removedOnSignal.emplace(state_->temporary);
+#endif
     state_->writer.emplace(state_->file, target);
     return;
   }
@@ -472,6 +546,9 @@ void GifRecording::finish() {
     if (error)
       cannotWrite(state.target, error.message());
     state.done = true;
+#ifndef _WIN32
+    state.removedOnSignal.reset();
+#endif
   } catch (...) {
     state.writer.reset();
     state.removeTemporary();

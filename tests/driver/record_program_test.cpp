@@ -1,11 +1,18 @@
 // The built program making recordings as a process with no display at all: DISPLAY,
 // WAYLAND_DISPLAY and SDL_VIDEODRIVER unset, standard input from /dev/null.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/puzzle_file.h"
@@ -13,7 +20,10 @@
 #include "kit/stack.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"
+#include "tools/puzzle_generator.h"
 #include "tools/tool_run.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -93,6 +103,50 @@ TEST_F(RecordProgram, AnErrorEndsWithStatusOneAndNoFile) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(entries(), (std::vector<std::string>{"quillo-puzzle.txt", "sub"}));
     EXPECT_TRUE(fs::is_empty(folder / "sub"));
+  }
+}
+
+// Ctrl+C, a closed terminal or a kill while the recording is being written ends the program by
+// that signal, and takes the unfinished file with it: nothing is left behind.
+TEST_F(RecordProgram, ASignalDuringTheRecordingLeavesNoFile) {
+  // A show of half an hour on a board whose cells are too small to draw: some hundred
+  // thousand frames, so the recording takes long enough to be interrupted on the way.
+  kit::Grid<char> grid;
+  coord start;
+  generateTimedPuzzle(grid, start, 1000, 1000, 1, 2000 * 1000);
+  std::ofstream(folder / "long.txt") << formatPuzzleFile(grid, start);
+
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string program = QUILLO_PROGRAM;
+    const std::string gif = (folder / "show.gif").string();
+    const std::string puzzle = (folder / "long.txt").string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("--record"),
+                            const_cast<char*>(gif.c_str()), const_cast<char*>(puzzle.c_str()),
+                            nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // The signal goes as soon as the temporary file is there.
+    bool started = false;
+    for (int i = 0; i < 20000 && !started; i++) {
+      for (const auto& name : entries())
+        started = started || name.find(".part") != std::string::npos;
+      if (!started)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_TRUE(started) << "no temporary file appeared";
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the recording ended before the signal came";
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"long.txt", "quillo-puzzle.txt"}));
   }
 }
 

@@ -127,7 +127,7 @@ web:
 # versions of tests/web/package-lock.json; and the kit's tests built for the browser, run there.
 web-test: web
 	cd tests/web && npm ci --no-audit --no-fund
-	node --test-reporter=spec tests/web/web_test.mjs build-web tests/xvfb/fixtures \
+	node tests/web/web_test.mjs build-web tests/xvfb/fixtures \
 	  build-wasm/tests/kit/web
 
 # The Windows programs, cross-built with mingw-w64 and linked statically: build-windows/quillo.exe,

@@ -308,7 +308,6 @@ class TemporaryRemovedOnSignal {
       return;
     for (std::size_t i = 0; i < SIGNALS.size(); i++)
       sigaction(SIGNALS[i], &previous_[i], nullptr);
-    name_[0] = '\0';
   }
   TemporaryRemovedOnSignal(const TemporaryRemovedOnSignal&) = delete;
   TemporaryRemovedOnSignal& operator=(const TemporaryRemovedOnSignal&) = delete;
@@ -333,15 +332,20 @@ class TemporaryRemovedOnSignal {
 };
 
 }  // namespace
+#else
+// The Windows console ends the program on Ctrl+C from a thread of its own, where the file
+// cannot be removed while it is open: nothing is done there.
+class TemporaryRemovedOnSignal {
+ public:
+  explicit TemporaryRemovedOnSignal(const std::filesystem::path&) {}
+};
 #endif
 
 struct RecordingState {
   std::filesystem::path target;
   std::filesystem::path temporary;
   std::FILE* file = nullptr;
-#ifndef _WIN32
   std::optional<TemporaryRemovedOnSignal> removedOnSignal;
-#endif
   std::optional<GifWriter> writer;
   // What the recording's window was last shown, and the part of it that changed since the
   // last frame was written.
@@ -381,9 +385,7 @@ struct RecordingState {
     }
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-#ifndef _WIN32
     removedOnSignal.reset();
-#endif
   }
 };
 
@@ -505,9 +507,7 @@ GifRecording::GifRecording(const std::filesystem::path& target)
     state_->file = std::fopen(state_->temporary.string().c_str(), "wb");
     if (state_->file == nullptr)
       cannotWrite(target, reasonOf(errno));
-#ifndef _WIN32
     state_->removedOnSignal.emplace(state_->temporary);
-#endif
     state_->writer.emplace(state_->file, target);
     return;
   }
@@ -546,9 +546,7 @@ void GifRecording::finish() {
     if (error)
       cannotWrite(state.target, error.message());
     state.done = true;
-#ifndef _WIN32
     state.removedOnSignal.reset();
-#endif
   } catch (...) {
     state.writer.reset();
     state.removeTemporary();

@@ -503,11 +503,12 @@ GifRecording::GifRecording(const std::filesystem::path& target)
     state_->temporary = temporaryNameBeside(target, static_cast<unsigned>(numbers()));
     if (std::filesystem::exists(state_->temporary, error))
       continue;
+    // Guarded before it exists, so that no signal finds the file there and unguarded.
+    state_->removedOnSignal.emplace(state_->temporary);
     errno = 0;
     state_->file = std::fopen(state_->temporary.string().c_str(), "wb");
     if (state_->file == nullptr)
       cannotWrite(target, reasonOf(errno));
-    state_->removedOnSignal.emplace(state_->temporary);
     state_->writer.emplace(state_->file, target);
     return;
   }

@@ -147,6 +147,11 @@ TEST_F(RecordProgram, ASignalDuringTheRecordingLeavesNoFile) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the recording ended before the signal came";
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_EQ(entries(), (std::vector<std::string>{"long.txt", "quillo-puzzle.txt"}));
+    // Each signal is judged on its own: what one left behind must not start the next early.
+    for (const auto& name : entries()) {
+      if (name != "long.txt" && name != "quillo-puzzle.txt")
+        fs::remove(folder / name);
+    }
   }
 }
 

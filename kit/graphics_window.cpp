@@ -103,6 +103,9 @@ GraphicsWindow::GraphicsWindow(double width, double height, const WindowOptions&
              std::max(nearestPixel(height * checkedZoom(options.zoom)), 0), WHITE),
       color_(BLACK),
       zoom_(options.zoom),
+      // A one-unit line is as thick as the zoom, to the nearest pixel, so that a zoomed board
+      // is the same drawing as at zoom 1 rather than a lighter one; never thinner than a pixel.
+      lineWidth_(std::max(1, nearestPixel(options.zoom))),
       pauseScale_(options.pauseScale),
       clip_{0, 0, image_.width(), image_.height()} {
   if (image_.width() < 1 || image_.height() < 1) {
@@ -190,7 +193,7 @@ void GraphicsWindow::fillRectangle(double x, double y, double width, double heig
 
 void GraphicsWindow::outlineRectangle(double x, double y, double width, double height) {
   const PixelRect rect = toPixels(x, y, width, height);
-  image_.outlineRect(rect, color_);
+  image_.outlineRect(rect, color_, lineWidth_);
   noteDrawn(rect);
 }
 

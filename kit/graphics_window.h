@@ -41,7 +41,9 @@ class GraphicsWindow {
 
   // Rectangles in window units, each edge placed on the nearest pixel boundary.
   void fillRectangle(double x, double y, double width, double height);
-  // One pixel wide, along the inside of exactly the area fillRectangle would cover.
+  // A line one window unit wide, max(1, round(zoom)) pixels, along the inside of exactly the
+  // area fillRectangle would cover: each side's band starts on that area's edge and reaches
+  // inwards, as the one-pixel line does at zoom 1.
   void outlineRectangle(double x, double y, double width, double height);
   // (x, y) is the left end of the text's baseline; only the glyphs are painted.
   void drawText(std::string text, double x, double y);
@@ -78,6 +80,8 @@ class GraphicsWindow {
   double pauseScale() const { return pauseScale_; }
   void setTitle(const std::string& title);
   double zoom() const { return zoom_; }
+  // Pixels across a line one window unit wide.
+  int lineWidth() const { return lineWidth_; }
   // The time on the clock the pauses are measured by: the steady clock, unless the platform
   // keeps its own.
   Clock::time_point now() const { return window_->now(); }
@@ -101,6 +105,7 @@ class GraphicsWindow {
   Image image_;
   Rgb color_;
   double zoom_;
+  int lineWidth_;
   double pauseScale_;
   std::unique_ptr<PlatformWindow> window_;
   // By font description; the default face is opened lazily, hence mutable.

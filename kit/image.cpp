@@ -93,16 +93,21 @@ void Image::fillRect(const PixelRect& rect, Rgb colour) {
   }
 }
 
-void Image::outlineRect(const PixelRect& rect, Rgb colour) {
+void Image::outlineRect(const PixelRect& rect, Rgb colour, int lineWidth) {
   if (rect.isEmpty())
     return;
-  // The four one-pixel edges of the unclipped rectangle, each clipped on its own: an edge
-  // that lies outside the image or the clip is simply not seen. Narrow rectangles overlap their
-  // edges, so a rectangle one pixel wide or high comes out filled.
-  fillRect({rect.left, rect.top, rect.right, rect.top + 1}, colour);
-  fillRect({rect.left, rect.bottom - 1, rect.right, rect.bottom}, colour);
-  fillRect({rect.left, rect.top, rect.left + 1, rect.bottom}, colour);
-  fillRect({rect.right - 1, rect.top, rect.right, rect.bottom}, colour);
+  // The four edges of the unclipped rectangle, each clipped on its own: an edge that lies
+  // outside the image or the clip is simply not seen. Each band is held within rect, so a
+  // rectangle narrower than two bands comes out filled and nothing spills out of it.
+  const int width = std::max(lineWidth, 1);
+  const int innerTop = std::min(rect.top + width, rect.bottom);
+  const int innerBottom = std::max(rect.bottom - width, rect.top);
+  const int innerLeft = std::min(rect.left + width, rect.right);
+  const int innerRight = std::max(rect.right - width, rect.left);
+  fillRect({rect.left, rect.top, rect.right, innerTop}, colour);
+  fillRect({rect.left, innerBottom, rect.right, rect.bottom}, colour);
+  fillRect({rect.left, rect.top, innerLeft, rect.bottom}, colour);
+  fillRect({innerRight, rect.top, rect.right, rect.bottom}, colour);
 }
 
 void Image::blend(const CoverageMask& mask, int left, int top, Rgb colour) {

@@ -72,7 +72,9 @@ class Image {
   void fill(Rgb colour);
   // These three clip to the image and to the clip rectangle.
   void fillRect(const PixelRect& rect, Rgb colour);
-  void outlineRect(const PixelRect& rect, Rgb colour);  // the one-pixel inside edge of rect
+  // The inside edge of rect, lineWidth pixels wide (at least 1): a band along each side, within
+  // rect. Bands that meet, on a rectangle narrower than two of them, fill it.
+  void outlineRect(const PixelRect& rect, Rgb colour, int lineWidth = 1);
   // Blends colour over the image where the mask covers it, mask's top-left at (left, top).
   void blend(const CoverageMask& mask, int left, int top, Rgb colour);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/puzzle_display.h"
@@ -92,8 +93,9 @@ TEST_F(BoardZoomTest, LaysTheBoardOutAtTheZoomsResolution) {
     int fontSize;  // of the face opened: the board's size, 0.7 of a cell, times the zoom
   };
   const Case cases[] = {
-      {2, 7, 5, 1008, 92},    {2, 10, 12, 1008, 64}, {1.5, 7, 5, 756, 69},
-      {1.5, 13, 14, 756, 38}, {1.5, 29, 3, 756, 17}, {2.25, 5, 4, 1134, 146},
+      {2, 7, 5, 1008, 92},     {2, 10, 12, 1008, 64}, {1.5, 7, 5, 756, 69},
+      {1.5, 13, 14, 756, 38},  {1.5, 29, 3, 756, 17}, {2.25, 5, 4, 1134, 146},
+      {2.5, 10, 12, 1260, 80}, {4, 7, 5, 2016, 184},
   };
   const std::string letters = "IVXL IXV";
   for (const Case& c : cases) {
@@ -122,11 +124,14 @@ TEST_F(BoardZoomTest, LaysTheBoardOutAtTheZoomsResolution) {
 
     const double yOffset = (504 - c.rows * cellSize) / 2;
     auto px = [&](double units) { return nearest(units * c.zoom); };
+    // A one-unit outline, inside the box.
+    const int line = std::max(1, nearest(c.zoom));
     for (const coord cell : {coord{0, 0}, coord{c.rows - 1, c.cols - 1}, coord{c.rows / 2, 1}}) {
       SCOPED_TRACE(::testing::Message() << cell);
       const double left = cell.col * cellSize + 18;
       const double top = cell.row * cellSize + yOffset;
-      // The box's gray border on its nearest pixels, white on both sides of it.
+      // The box's gray border on its nearest pixels, as wide as the line, white on both sides
+      // of it.
       const int boxLeft = px(left + 2);
       const int boxRight = px(left + 2 + cellSize - 4) - 1;
       const int boxTop = px(top + 2);
@@ -134,18 +139,27 @@ TEST_F(BoardZoomTest, LaysTheBoardOutAtTheZoomsResolution) {
       const int midY = (std::max(boxTop, 0) + std::min(boxBottom, c.side - 1)) / 2;
       const int midX = (boxLeft + boxRight) / 2;
       EXPECT_EQ(image.pixel(boxLeft, midY), GRAY);
+      EXPECT_EQ(image.pixel(boxLeft + line - 1, midY), GRAY);
+      EXPECT_EQ(image.pixel(boxRight - line + 1, midY), GRAY);
       EXPECT_EQ(image.pixel(boxRight, midY), GRAY);
       EXPECT_EQ(image.pixel(boxLeft - 1, midY), WHITE);
-      EXPECT_EQ(image.pixel(boxLeft + 1, midY), WHITE);
+      EXPECT_EQ(image.pixel(boxLeft + line, midY), WHITE);
+      EXPECT_EQ(image.pixel(boxRight - line, midY), WHITE);
       if (boxRight + 1 < c.side) {
         EXPECT_EQ(image.pixel(boxRight + 1, midY), WHITE);
       }
       if (boxTop >= 0) {
         EXPECT_EQ(image.pixel(midX, boxTop), GRAY);
-        EXPECT_EQ(image.pixel(midX, boxTop + 1), WHITE);
+        EXPECT_EQ(image.pixel(midX, boxTop + line - 1), GRAY);
+        EXPECT_EQ(image.pixel(midX, boxTop + line), WHITE);
       }
       if (boxBottom < c.side) {
         EXPECT_EQ(image.pixel(midX, boxBottom), GRAY);
+        EXPECT_EQ(image.pixel(midX, boxBottom - line + 1), GRAY);
+        // On the smallest cells the character's foot comes down to the band.
+        if (cellSize - 16 >= 20) {
+          EXPECT_EQ(image.pixel(midX, boxBottom - line), WHITE);
+        }
       }
       // The inner box of a coloured cell fills exactly its pixels, and the ring keeps white
       // (on cells large enough for the character to leave its corners clear).
@@ -161,6 +175,79 @@ TEST_F(BoardZoomTest, LaysTheBoardOutAtTheZoomsResolution) {
         EXPECT_EQ(image.pixel(innerRight, innerTop), blue);
         EXPECT_EQ(image.pixel(innerLeft - 1, innerTop), WHITE);
         EXPECT_EQ(image.pixel(innerRight + 1, innerTop), WHITE);
+      }
+    }
+  }
+}
+
+// The runs of gray pixels along one row (or one column) of the image: [start, end) each.
+std::vector<std::pair<int, int>> grayRuns(const kit::Image& image, int at, bool alongRow) {
+  std::vector<std::pair<int, int>> runs;
+  const int length = alongRow ? image.width() : image.height();
+  for (int i = 0; i < length; i++) {
+    const bool gray = (alongRow ? image.pixel(i, at) : image.pixel(at, i)) == GRAY;
+    if (gray && (runs.empty() || runs.back().second != i))
+      runs.emplace_back(i, i + 1);
+    else if (gray)
+      runs.back().second = i + 1;
+  }
+  return runs;
+}
+
+// At zoom z a box's outline is round(z) pixels wide (never less than one), the zoom-1 drawing
+// at that resolution: each band lies inside the box, from the edge that the zoom places on its
+// nearest pixel inwards. Read across whole rows and columns of blank cells, whose gray is the
+// outlines' alone; then once more after every cell has been coloured and given back its white.
+TEST_F(BoardZoomTest, OutlinesAreOneUnitWideInsideTheBoxesAtEveryZoom) {
+  const struct {
+    double zoom;
+    int line;  // pixels across an outline
+  } zooms[] = {{1, 1}, {1.25, 1}, {1.5, 2}, {1.75, 2}, {2, 2}, {2.5, 3}, {3, 3}, {4, 4}};
+  for (const auto& z : zooms) {
+    for (const auto& [cols, rows] : {std::pair{4, 3}, std::pair{7, 5}}) {
+      SCOPED_TRACE(::testing::Message() << "zoom " << z.zoom << ", " << cols << " x " << rows);
+      log = &kit::installHeadlessPlatform();
+      kit::WindowOptions options;
+      options.zoom = z.zoom;
+      PuzzleDisplay display(options);
+      kit::Grid<char> blanks;
+      blanks.resize(rows, cols);
+      for (int r = 0; r < rows; r++) {
+        for (int c = 0; c < cols; c++)
+          blanks[r][c] = ' ';
+      }
+      display.drawBoard(blanks);
+      const double cellSize = 468.0 / cols, yOffset = (504 - rows * cellSize) / 2;
+      auto px = [&](double units) { return nearest(units * z.zoom); };
+      // Each box covers [px(edge), px(edge + side)) across: a band of the line's width at
+      // either end of it.
+      auto expectedRuns = [&](int count, double offset) {
+        std::vector<std::pair<int, int>> runs;
+        for (int i = 0; i < count; i++) {
+          const int from = px(offset + i * cellSize + 2);
+          const int to = px(offset + i * cellSize + cellSize - 2);
+          runs.emplace_back(from, from + z.line);
+          runs.emplace_back(to - z.line, to);
+        }
+        return runs;
+      };
+      for (int pass = 0; pass < 2; pass++) {
+        SCOPED_TRACE(pass == 0 ? "as drawn" : "coloured, then white again");
+        for (int r = 0; r < rows; r++) {
+          const int midY = px(yOffset + r * cellSize + cellSize / 2);
+          EXPECT_EQ(grayRuns(display.image(), midY, true), expectedRuns(cols, 18)) << "row " << r;
+        }
+        for (int c = 0; c < cols; c++) {
+          const int midX = px(18 + c * cellSize + cellSize / 2);
+          EXPECT_EQ(grayRuns(display.image(), midX, false), expectedRuns(rows, yOffset))
+              << "column " << c;
+        }
+        for (int r = 0; r < rows; r++) {
+          for (int c = 0; c < cols; c++) {
+            display.drawCell({r, c}, DEAD_END_COLOR);
+            display.drawCell({r, c}, "White");
+          }
+        }
       }
     }
   }

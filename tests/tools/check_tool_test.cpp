@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/driver.h"
@@ -222,6 +225,175 @@ TEST(CheckTool, JsonLinesCarryTheFactsAndEscapeTheText) {
                          "{\"file\":\"" +
                          escapedOdd + "\",\"error\":\"" + escapedOdd +
                          ", line 1: expected the row count, found \\\"x\\\"\"}\n");
+}
+
+// One JSON object as Python's json module reads it: its keys in order, and each value, a
+// string as its text in UTF-8, anything else as compact JSON.
+struct ParsedObject {
+  std::vector<std::string> keys;
+  std::map<std::string, std::string> values;
+};
+
+std::string hexOf(const std::string& bytes) {
+  static const char* const HEX = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += HEX[static_cast<unsigned char>(c) >> 4];
+    hex += HEX[static_cast<unsigned char>(c) & 0xF];
+  }
+  return hex;
+}
+
+std::string bytesOf(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+#ifdef _WIN32
+const char* const NULL_DEVICE = "NUL";
+#else
+const char* const NULL_DEVICE = "/dev/null";
+#endif
+
+bool havePython() {
+  return runCommand(std::string("python3 -c pass >") + NULL_DEVICE + " 2>&1") == 0;
+}
+
+// JSON lines parsed by tests/tools/json_fields.py, which refuses anything that is not UTF-8
+// and strict JSON. Fails the test with the script's reason when it refuses them.
+std::vector<ParsedObject> parseJsonLines(const std::string& json) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("quillo-check-parse-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path in = dir / "in.json", out = dir / "out.txt", err = dir / "err.txt";
+  std::ofstream(in, std::ios::binary) << json;
+  const int status = runCommand("python3 '" QUILLO_SOURCE_DIR "/tests/tools/json_fields.py' <'" +
+                                in.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'");
+  const std::string fields = slurp(out), reason = slurp(err);
+  fs::remove_all(dir);
+  EXPECT_EQ(status, 0) << "Python's json module refuses the output: " << reason;
+  std::vector<ParsedObject> objects;
+  for (const std::string& line : linesOf(fields)) {
+    ParsedObject object;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      const std::size_t equals = word.find('=');
+      const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
+      object.keys.push_back(key);
+      object.values[key] =
+          !value.empty() && value.front() == 's' ? bytesOf(value.substr(1)) : value;
+    }
+    objects.push_back(object);
+  }
+  return objects;
+}
+
+// Any file name gives JSON that a strict parser reads, and the name read back is the name
+// given, except that each byte that is not part of well-formed UTF-8 reads as U+FFFD; such a
+// name alone comes with its exact bytes in file_bytes.
+TEST(CheckTool, JsonReadsBackEveryFileNameAndCarriesTheBytesOfOneThatIsNotUtf8) {
+  if (!havePython())
+    GTEST_SKIP() << "python3 is not installed: there is no strict JSON parser to read the output";
+  const std::string R = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+  const struct {
+    const char* what;
+    std::string name;
+    std::string readBack;  // the name as the parser gives it back, in UTF-8
+    bool notUtf8;
+    bool portable;  // a name that Windows allows, and its command line carries unchanged
+  } cases[] = {
+      {"plain", "plain.txt", "plain.txt", false, true},
+      {"a blank", "two words.txt", "two words.txt", false, true},
+      {"quotes", "say \"hi\".txt", "say \"hi\".txt", false, false},
+      {"a backslash", "back\\slash.txt", "back\\slash.txt", false, false},
+      {"a newline", "new\nline.txt", "new\nline.txt", false, false},
+      {"control bytes", "bell\a tab\t esc\x1b del\x7f.txt", "bell\a tab\t esc\x1b del\x7f.txt",
+       false, false},
+      {"a Latin-1 byte", "caf\xE9.txt", "caf" + R + ".txt", true, false},
+      {"another Latin-1 byte", "caf\xE8.txt", "caf" + R + ".txt", true, false},
+      {"Cyrillic in UTF-8", "задача.txt", "задача.txt", false, false},
+      {"a four-byte sequence", "\xF0\x9F\xA7\xA9.txt", "\xF0\x9F\xA7\xA9.txt", false, false},
+      {"a C1 control in UTF-8", "next\xC2\x85line.txt", "next\xC2\x85line.txt", false, false},
+      {"overlong forms", "\xC0\xAF \xE0\x80\xAF.txt", R + R + " " + R + R + R + ".txt", true,
+       false},
+      {"a surrogate", "\xED\xA0\x80.txt", R + R + R + ".txt", true, false},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80 \xF5\x80.txt", R + R + R + R + " " + R + R + ".txt",
+       true, false},
+      {"stray continuation bytes", "\x80\xBF.txt", R + R + ".txt", true, false},
+      {"a sequence cut short", "cut\xE2\x82.txt", "cut" + R + R + ".txt", true, false},
+      {"a sequence cut short by the end", "cut.\xE2\x82", "cut." + R + R, true, false},
+  };
+  const fs::path folder =
+      fs::temp_directory_path() / ("quillo-check-names-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string solvable = slurp(PUZZLES + "small.txt");
+  std::string args;
+  std::vector<std::size_t> used;
+  for (std::size_t i = 0; i < std::size(cases); i++) {
+#ifdef _WIN32
+    if (!cases[i].portable)
+      continue;
+#endif
+    std::ofstream(fs::path(folder.string() + "/" + cases[i].name), std::ios::binary) << solvable;
+    args += " '" + folder.string() + "/" + cases[i].name + "'";
+    used.push_back(i);
+  }
+  // A file that does not read: the reader's message holds the name too.
+  const std::string broken = "broken caf\xE9.txt";
+#ifdef _WIN32
+  const std::size_t brokenFiles = 0;
+#else
+  const std::size_t brokenFiles = 1;
+  std::ofstream(fs::path(folder.string() + "/" + broken), std::ios::binary) << "4 x\n";
+  args += " '" + folder.string() + "/" + broken + "'";
+#endif
+  const ToolRun run = check("--json" + args);
+  fs::remove_all(folder);
+  EXPECT_EQ(run.status, brokenFiles == 0 ? 0 : 1);
+  EXPECT_EQ(run.err, "");
+  const std::vector<ParsedObject> objects = parseJsonLines(run.out);
+  ASSERT_EQ(objects.size(), used.size() + brokenFiles) << run.out;
+
+  const std::vector<std::string> facts = {"cols",    "rows",     "solvable",
+                                          "entered", "deadEnds", "showMs"};
+  std::set<std::pair<std::string, std::string>> seen;
+  for (std::size_t n = 0; n < used.size(); n++) {
+    const auto& c = cases[used[n]];
+    SCOPED_TRACE(c.what);
+    const ParsedObject& object = objects[n];
+    std::vector<std::string> keys = {"file"};
+    if (c.notUtf8)
+      keys.push_back("file_bytes");
+    keys.insert(keys.end(), facts.begin(), facts.end());
+    EXPECT_EQ(object.keys, keys);
+    const std::string path = folder.string() + "/" + c.name;
+    EXPECT_EQ(object.values.at("file"), folder.string() + "/" + c.readBack);
+    if (c.notUtf8) {
+      EXPECT_EQ(object.values.at("file_bytes"), hexOf(path));
+      EXPECT_EQ(bytesOf(object.values.at("file_bytes")), path);
+    }
+    EXPECT_EQ(object.values.at("cols"), "5");
+    EXPECT_EQ(object.values.at("rows"), "12");
+    EXPECT_EQ(object.values.at("solvable"), "true");
+    EXPECT_EQ(object.values.at("entered"), "238");
+    EXPECT_EQ(object.values.at("deadEnds"), "55");
+    EXPECT_EQ(object.values.at("showMs"), "26260");
+    // Two names that read back alike are still told apart by their bytes.
+    const auto bytes = object.values.find("file_bytes");
+    EXPECT_TRUE(
+        seen.emplace(object.values.at("file"), bytes == object.values.end() ? "" : bytes->second)
+            .second);
+  }
+#ifndef _WIN32
+  const ParsedObject& last = objects.back();
+  const std::string brokenBack = folder.string() + "/broken caf" + R + ".txt";
+  EXPECT_EQ(last.keys, (std::vector<std::string>{"file", "file_bytes", "error"}));
+  EXPECT_EQ(last.values.at("file"), brokenBack);
+  EXPECT_EQ(last.values.at("file_bytes"), hexOf(folder.string() + "/" + broken));
+  EXPECT_EQ(last.values.at("error"), brokenBack + ", line 1: expected the row count, found \"x\"");
+#endif
 }
 
 TEST(CheckTool, ExitStatusSaysWhetherEveryFileIsSolvable) {

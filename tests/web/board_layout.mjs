@@ -2,7 +2,8 @@
 // out, and a check of a screenshot of the canvas against them: 468 units of width shared by
 // the columns, 18 units of margin, the board centred vertically, a cell's box inset by 2 and
 // its inner box by 8; every edge lands on the nearest pixel. At a zoom z every position is z
-// times as far from the corner, in pixels, before it is rounded.
+// times as far from the corner, in pixels, before it is rounded, and a box's outline is
+// max(1, round(z)) pixels wide, inside the box's edges.
 import fs from 'node:fs';
 
 export const WINDOW_SIZE = 504;
@@ -58,6 +59,7 @@ export function boardLayoutFaults(shot, puzzle, zoom = 1) {
   const layout = new Layout(puzzle, zoom);
   const faults = [];
   const size = Math.round(WINDOW_SIZE * zoom);
+  const line = Math.max(1, Math.round(zoom));
   if (shot.width !== size || shot.height !== size) {
     return `the canvas shows ${shot.width} x ${shot.height} pixels, not ${size} x ${size}`;
   }
@@ -69,7 +71,8 @@ export function boardLayoutFaults(shot, puzzle, zoom = 1) {
       const box = layout.box(r, c);
       for (let y = Math.max(box.top, 0); y < Math.min(box.bottom, size); y++) {
         for (let x = Math.max(box.left, 0); x < Math.min(box.right, size); x++) {
-          const edge = x === box.left || x === box.right - 1 || y === box.top || y === box.bottom - 1;
+          const edge = x < box.left + line || x >= box.right - line ||
+              y < box.top + line || y >= box.bottom - line;
           role[y * size + x] = edge ? OUTLINE : r * 1000 + c;
         }
       }

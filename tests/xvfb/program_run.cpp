@@ -42,6 +42,7 @@ testing::AssertionResult boardMatchesLayout(const Screenshot& shot, const Puzzle
                                             double zoom) {
   const Layout layout(puzzle, zoom);
   const int side = layout.side();  // in pixels
+  const int line = layout.lineWidth();
   if (shot.width != side || shot.height != side) {
     return testing::AssertionFailure() << "the screenshot is " << shot.width << " x " << shot.height
                                        << ", not " << side << " square";
@@ -55,8 +56,8 @@ testing::AssertionResult boardMatchesLayout(const Screenshot& shot, const Puzzle
       const auto box = layout.box(r, c);
       for (int y = std::max(box.top, 0); y < std::min(box.bottom, side); y++) {
         for (int x = std::max(box.left, 0); x < std::min(box.right, side); x++) {
-          const bool edge =
-              x == box.left || x == box.right - 1 || y == box.top || y == box.bottom - 1;
+          const bool edge = x < box.left + line || x >= box.right - line || y < box.top + line ||
+                            y >= box.bottom - line;
           role[static_cast<std::size_t>(y * side + x)] = edge ? kOutline : r * 1000 + c;
         }
       }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -65,7 +66,8 @@ Puzzle loadPuzzle(const std::string& name);
 // The board's layout rules, worked out here on their own: 468 units of width shared by the
 // columns, 18 units of margin, the board centred vertically, a cell's box inset by 2 and its
 // inner box by 8; at a zoom, every position is multiplied by it; every edge lands on the
-// nearest pixel.
+// nearest pixel. A box's outline is one unit wide: the zoom's nearest whole number of pixels,
+// at least one, inside the box's edges.
 struct Layout {
   double cellSize;
   double xOffset;
@@ -79,6 +81,8 @@ struct Layout {
 
   // The drawing area's side in pixels.
   int side() const { return static_cast<int>(std::lround(kWindowSize * zoom)); }
+  // Pixels across an outline.
+  int lineWidth() const { return std::max(1, static_cast<int>(std::lround(zoom))); }
   // Pixel columns [left, right) and rows [top, bottom) of a square inset into a cell.
   struct Span {
     int left, top, right, bottom;
@@ -144,7 +148,7 @@ class ProgramRun {
 
 // Checks a screenshot of the board right after it was drawn (504 x 504 at zoom 1, the
 // window's drawing area): every pixel outside the cells' boxes is background, every box has
-// its one-pixel gray outline, blank cells are white inside, and each letter sits, in black,
+// its gray outline one unit wide, blank cells are white inside, and each letter sits, in black,
 // centred in its own box.
 testing::AssertionResult boardMatchesLayout(const Screenshot& shot, const Puzzle& puzzle,
                                             double zoom = 1);

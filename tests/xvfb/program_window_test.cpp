@@ -397,8 +397,9 @@ TEST_F(ProgramWindowTest, QuilloZoomTwoDrawsTheBoardAtTwiceTheResolution) {
   EXPECT_EQ(info->height, 2 * kWindowSize);
   const auto shot = server->capture(window);
   ASSERT_TRUE(shot.has_value());
-  // Among its checks, every outline is one pixel wide: an enlarged 504-pixel board, with
-  // outlines two pixels wide, would not pass.
+  // Among its checks, every outline is two pixels wide, on the box's edges worked out at
+  // this resolution: an enlarged 504-pixel board, whose edges lie on even pixels only, would
+  // not pass, nor would outlines one pixel wide.
   EXPECT_TRUE(boardMatchesLayout(*shot, puzzle, 2));
   // A click anywhere in the larger window starts the run, which then goes as ever.
   ASSERT_TRUE(clickToStart(run, window));

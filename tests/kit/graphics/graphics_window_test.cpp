@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/error.h"
@@ -96,6 +97,56 @@ TEST_F(GraphicsWindowTest, DrawsRectanglesInTheCurrentColourAndErases) {
   EXPECT_EQ(window.image().pixel(6, 3), BLUE);
   window.erase();
   EXPECT_TRUE(allWhite(window.image()));
+}
+
+// At a zoom an outline is one window unit wide, to the nearest whole pixel and never less than
+// one, and lies inside the rectangle's pixels as they are placed at that zoom.
+TEST_F(GraphicsWindowTest, AnOutlineIsOneUnitWideAtEveryZoom) {
+  struct Case {
+    double zoom;
+    int lineWidth;
+    std::vector<std::string> picture;  // of outlineRectangle(0.8, 0.6, 4, 3) in a 6 x 4 window
+  };
+  const Case cases[] = {
+      {1, 1, {"......", ".####.", ".#..#.", ".####."}},
+      {0.5, 1, {"##.", "##."}},
+      {1.25, 1, {"........", ".#####..", ".#...#..", ".#...#..", ".#####.."}},
+      {2,
+       2,
+       {"............", "..########..", "..########..", "..##....##..", "..##....##..",
+        "..########..", "..########..", "............"}},
+      {2.5,
+       3,
+       {"...............", "...............", "..##########...", "..##########...",
+        "..##########...", "..###....###...", "..##########...", "..##########...",
+        "..##########...", "..............."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "zoom " << c.zoom);
+    log = &kit::installHeadlessPlatform();
+    kit::WindowOptions options;
+    options.zoom = c.zoom;
+    kit::GraphicsWindow window(6, 4, options);
+    EXPECT_EQ(window.lineWidth(), c.lineWidth);
+    window.outlineRectangle(0.8, 0.6, 4, 3);
+    std::vector<std::string> rows;
+    for (int y = 0; y < window.image().height(); y++) {
+      std::string row;
+      for (int x = 0; x < window.image().width(); x++)
+        row += window.image().pixel(x, y) == BLACK ? '#' : '.';
+      rows.push_back(row);
+    }
+    EXPECT_EQ(rows, c.picture);
+  }
+  // Half way rounds up; a zoom of any size below 1.5 keeps lines of one pixel.
+  for (const auto& [zoom, lineWidth] : std::vector<std::pair<double, int>>{
+           {0.25, 1}, {1.49, 1}, {1.5, 2}, {1.75, 2}, {3, 3}, {3.5, 4}, {4, 4}}) {
+    SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+    log = &kit::installHeadlessPlatform();
+    kit::WindowOptions options;
+    options.zoom = zoom;
+    EXPECT_EQ(kit::GraphicsWindow(6, 4, options).lineWidth(), lineWidth);
+  }
 }
 
 TEST_F(GraphicsWindowTest, ABadColourRaisesAndLeavesTheColour) {

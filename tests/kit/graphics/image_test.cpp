@@ -181,6 +181,55 @@ TEST(ImageTest, FillAndOutlineCoverExactlyTheRoundedArea) {
   }
 }
 
+// A wider outline is a band of that many pixels along each side, reaching inwards from the
+// rectangle's edges, never out of it; where the bands meet the rectangle is filled.
+TEST(ImageTest, AWideOutlineLiesInsideTheRectangle) {
+  struct Case {
+    const char* what;
+    kit::PixelRect rect;
+    int lineWidth;
+    std::vector<std::string> outline;
+  };
+  const Case cases[] = {
+      {"two pixels",
+       {1, 1, 9, 7},
+       2,
+       {"..........", ".########.", ".########.", ".##....##.", ".##....##.", ".########.",
+        ".########.", ".........."}},
+      {"three pixels",
+       {0, 0, 9, 8},
+       3,
+       {"#########.", "#########.", "#########.", "###...###.", "###...###.", "#########.",
+        "#########.", "#########."}},
+      {"bands that meet across",
+       {2, 1, 5, 8},
+       2,
+       {"..........", "..###.....", "..###.....", "..###.....", "..###.....", "..###.....",
+        "..###.....", "..###....."}},
+      {"wider than the rectangle",
+       {6, 2, 8, 4},
+       4,
+       {"..........", "..........", "......##..", "......##..", "..........", "..........",
+        "..........", ".........."}},
+      {"clipped at the left",
+       {-1, 1, 6, 8},
+       3,
+       {"..........", "######....", "######....", "######....", "##.###....", "######....",
+        "######....", "######...."}},
+      {"no width draws one pixel",
+       {1, 1, 5, 4},
+       0,
+       {"..........", ".####.....", ".#..#.....", ".####.....", "..........", "..........",
+        "..........", ".........."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::Image image(10, 8, WHITE);
+    image.outlineRect(c.rect, INK, c.lineWidth);
+    EXPECT_EQ(picture(image), c.outline);
+  }
+}
+
 TEST(ImageTest, StartsInTheBackgroundAndFillsWhole) {
   kit::Image image(3, 2, INK);
   EXPECT_EQ(image.width(), 3);

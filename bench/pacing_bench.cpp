@@ -21,10 +21,10 @@
 
 #include "common/coord.h"
 #include "display/puzzle_display.h"
-#include "driver/puzzle_file.h"
 #include "kit/error.h"
 #include "kit/grid.h"
 #include "kit/stack.h"
+#include "reader/puzzle_file.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/puzzle_file.h"
 #include "kit/error.h"
+#include "reader/puzzle_file.h"
 #include "tools/puzzle_check.h"
 
 namespace {

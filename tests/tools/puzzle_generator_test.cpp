@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/puzzle_file.h"
+#include "reader/puzzle_file.h"
 #include "search/path_search.h"
 #include "test_support.h"
 #include "tools/puzzle_check.h"

@@ -15,7 +15,7 @@
 
 #include "kit/error.h"
 #include "reader/puzzle_file.h"
-#include "tools/puzzle_check.h"
+#include "search/puzzle_check.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "kit/error.h"
 #include "search/path_search.h"
-#include "tools/puzzle_check.h"
+#include "search/puzzle_check.h"
 
 namespace {
 

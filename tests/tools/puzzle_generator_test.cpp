@@ -15,8 +15,8 @@
 
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
+#include "search/puzzle_check.h"
 #include "test_support.h"
-#include "tools/puzzle_check.h"
 
 #include <unistd.h>
 

@@ -21,12 +21,13 @@
 
 #include "common/coord.h"
 #include "display/puzzle_display.h"
-#include "driver/puzzle_file.h"
 #include "kit/error.h"
 #include "kit/grid.h"
 #include "kit/stack.h"
+#include "reader/puzzle_file.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"
+#include "search/puzzle_check.h"
 
 namespace {
 
@@ -174,23 +175,16 @@ struct Puzzle {
   std::string label;
   kit::Grid<char> grid;
   coord start;
-  bool solvable = false;
-  long feedbackCalls = 0;       // in a whole search
-  std::vector<coord> solution;  // in walking order
+  PuzzleCheck check;  // its whole search, counted without drawing
 };
 
 Puzzle loadPuzzle(const std::string& file, const std::string& label) {
   Puzzle puzzle;
   puzzle.label = label;
   readPuzzleFile(puzzle.grid, puzzle.start, file);
-  // Counted first, without drawing, so the bench knows in advance how long the search takes
+  // Checked first, without drawing, so the bench knows in advance how long the search takes
   // at real pace and what the solution is.
-  CountingDisplay counter;
-  kit::Stack<coord> path;
-  puzzle.solvable = solvePuzzle(counter, puzzle.grid, NUMERAL_SEQUENCE, puzzle.start, path);
-  puzzle.feedbackCalls = counter.feedbackCalls();
-  while (!path.isEmpty())
-    puzzle.solution.push_back(path.pop());
+  puzzle.check = checkPuzzle(puzzle.grid, puzzle.start);
   return puzzle;
 }
 
@@ -231,9 +225,9 @@ void measureFeedbackCost(const Puzzle& puzzle) {
     byKind += std::string(" ") + name + " " + fixed(percentile(*samples, 0.9), 3);
   }
   printNote(byKind + " ms; max of all " + fixed(maximum(timed.all), 3) + " ms");
-  if (static_cast<long>(timed.all.size()) < puzzle.feedbackCalls) {
+  if (static_cast<long>(timed.all.size()) < puzzle.check.feedbackCalls) {
     printNote("(the first " + std::to_string(timed.all.size()) + " of the search's " +
-              std::to_string(puzzle.feedbackCalls) + " feedback calls)");
+              std::to_string(puzzle.check.feedbackCalls) + " feedback calls)");
   }
   // The title is sent at most ten times a second, so few of the calls above carry one: its
   // own cost, title after title, on this window.
@@ -284,7 +278,7 @@ void measurePauseOvershoot(const Puzzle& puzzle) {
 // and the playback follows them (from the solution found beforehand).
 void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
   const auto searchCap = static_cast<long>(maxSearchSeconds * 1000 / SEARCH_STEP_MS);
-  const bool capped = puzzle.feedbackCalls > searchCap;
+  const bool capped = puzzle.check.feedbackCalls > searchCap;
 
   PuzzleDisplay display(atPauseScale(1));
   display.drawBoard(puzzle.grid);
@@ -295,14 +289,14 @@ void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
     kit::raiseError("cannot open /dev/null");
   std::setvbuf(console, nullptr, _IONBF, 0);
 
-  LimitedFeedback feedback{display, capped ? searchCap : puzzle.feedbackCalls + 1};
+  LimitedFeedback feedback{display, capped ? searchCap : puzzle.check.feedbackCalls + 1};
   kit::Stack<coord> path;
   const auto start = Clock::now();
   bool found = false;
   try {
     found = solvePuzzle(feedback, puzzle.grid, NUMERAL_SEQUENCE, puzzle.start, path);
   } catch (const SearchStopped&) {
-    found = puzzle.solvable;
+    found = puzzle.check.solvable;
   }
   const auto searched = Clock::now();
   long playbackSteps = 0;
@@ -312,7 +306,7 @@ void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
     display.pause(SOLVED_PAUSE_MS);
     display.drawBoard(puzzle.grid);
     display.setPhase(RunPhase::PLAYING_BACK);
-    for (const coord& cell : puzzle.solution) {
+    for (const coord& cell : puzzle.check.walk) {
       display.showSolutionStep(cell);
       std::fputc(puzzle.grid[cell.row][cell.col], console);
       playbackSteps++;
@@ -323,9 +317,8 @@ void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
   std::fclose(console);
 
   const double searchPausesMs = static_cast<double>(feedback.calls) * SEARCH_STEP_MS;
-  const double pausesMs =
-      searchPausesMs +
-      (found ? SOLVED_PAUSE_MS + static_cast<double>(playbackSteps) * PLAYBACK_STEP_MS : 0);
+  const auto pausesMs =
+      static_cast<double>(showMillisecondsFor(feedback.calls, found, playbackSteps));
   const double wallMs = millisecondsBetween(start, end);
   if (pausesMs <= 0) {
     printRow(puzzle.label, "whole run, scale 1: wall / sum of pauses",
@@ -348,8 +341,8 @@ void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
                    : "; no solution, so no playback"));
   if (capped) {
     printNote("search capped: the first " + std::to_string(searchCap) + " of its " +
-              std::to_string(puzzle.feedbackCalls) + " feedback calls (" +
-              fixed(static_cast<double>(puzzle.feedbackCalls) * SEARCH_STEP_MS / 1000, 1) +
+              std::to_string(puzzle.check.feedbackCalls) + " feedback calls (" +
+              fixed(static_cast<double>(puzzle.check.feedbackCalls) * SEARCH_STEP_MS / 1000, 1) +
               " s at real pace), then the playback");
   }
 }
@@ -397,8 +390,8 @@ int run(int argc, char** argv) {
   }
   const Puzzle puzzle = loadPuzzle(argv[1], zoomed(argv[2]));
   printNote(puzzle.label + ": " + argv[1] + ", " + sizeText(puzzle) + ", " +
-            (puzzle.solvable ? "solvable" : "not solvable") + ", " +
-            std::to_string(puzzle.feedbackCalls) + " feedback calls in a whole search");
+            (puzzle.check.solvable ? "solvable" : "not solvable") + ", " +
+            std::to_string(puzzle.check.feedbackCalls) + " feedback calls in a whole search");
   if (only.empty() || only == "cost")
     measureFeedbackCost(puzzle);
   if (only.empty() || only == "pauses")

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "driver/puzzle_file.h"
 #include "kit/error.h"
+#include "reader/puzzle_file.h"
 
 namespace {
 

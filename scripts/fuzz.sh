@@ -11,7 +11,7 @@ seconds=${2:?usage: $0 BUILD_DIR SECONDS}
 # failing input is written to the artifacts folder and ends the run with an error.
 rm -rf -- "$build/seeds"
 mkdir -p -- "$build/seeds" "$build/corpus" "$build/artifacts"
-cp -- tests/driver/fixtures/* puzzles/* quillo-puzzle.txt "$build/seeds/"
+cp -- tests/reader/fixtures/* puzzles/* quillo-puzzle.txt "$build/seeds/"
 
 log="$build/fuzz.log"
 status=0

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/puzzle_file.h"
 #include "kit/error.h"
-#include "tools/puzzle_check.h"
+#include "reader/puzzle_file.h"
+#include "search/puzzle_check.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "common/coord.h"
 #include "display/puzzle_display.h"
 #include "driver/command_line.h"
-#include "driver/puzzle_file.h"
 #include "driver/record_show.h"
 #include "driver/settings.h"
 #include "kit/grid.h"
 #include "kit/stack.h"
+#include "reader/puzzle_file.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"
 

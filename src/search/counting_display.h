@@ -14,6 +14,14 @@ inline constexpr long SEARCH_STEP_MS = 20;
 inline constexpr long SOLVED_PAUSE_MS = 1000;
 inline constexpr long PLAYBACK_STEP_MS = 100;
 
+// The length of a show whose search made feedbackCalls feedback calls: their pauses and, when
+// it found a walk of walkLength cells, the pause before the playback and one pause per cell
+// played back.
+inline constexpr long showMillisecondsFor(long feedbackCalls, bool solved, long walkLength) {
+  return feedbackCalls * SEARCH_STEP_MS +
+         (solved ? SOLVED_PAUSE_MS + walkLength * PLAYBACK_STEP_MS : 0);
+}
+
 class CountingDisplay {
  public:
   void markOnPath(const coord&) { entered_++; }
@@ -29,10 +37,9 @@ class CountingDisplay {
 
   // The pauses of the search alone.
   long searchMilliseconds() const { return feedbackCalls() * SEARCH_STEP_MS; }
-  // The whole show: the search's pauses and, when it found a walk of walkLength cells, the
-  // pause before the playback and one pause per cell played back.
+  // The whole show, once the search has found a walk of walkLength cells or none.
   long showMilliseconds(bool solved, long walkLength) const {
-    return searchMilliseconds() + (solved ? SOLVED_PAUSE_MS + walkLength * PLAYBACK_STEP_MS : 0);
+    return showMillisecondsFor(feedbackCalls(), solved, walkLength);
   }
 
  private:

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "display/puzzle_display.h"
-#include "driver/puzzle_file.h"
 #include "kit/headless_platform.h"
 #include "kit/stack.h"
+#include "reader/puzzle_file.h"
 #include "search/path_search.h"
 #include "test_support.h"
 

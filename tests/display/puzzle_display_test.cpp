@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/puzzle_file.h"
 #include "kit/color.h"
 #include "kit/error.h"
 #include "kit/headless_platform.h"
 #include "kit/stack.h"
+#include "reader/puzzle_file.h"
 #include "search/path_search.h"
 #include "test_support.h"
 

@@ -7,7 +7,8 @@
 set -uo pipefail
 
 program=$(realpath -- "${1:?usage: $0 PATH_TO_PROGRAM}")
-fixtures=$(realpath -- "$(dirname -- "$0")/fixtures")
+# The reader's fixtures, for a small valid puzzle (basic_4x3.txt).
+fixtures=$(realpath -- "$(dirname -- "$0")/../reader/fixtures")
 bound=30 # seconds; a run that needs this long is hung (the slowest streams a gigabyte)
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT

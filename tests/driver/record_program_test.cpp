@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "driver/puzzle_file.h"
 #include "gif_frames.h"
 #include "kit/stack.h"
+#include "reader/puzzle_file.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"
 #include "tools/puzzle_generator.h"

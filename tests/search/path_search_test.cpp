@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/puzzle_file.h"
 #include "kit/error.h"
+#include "reader/puzzle_file.h"
 #include "search_reference.h"
 #include "test_support.h"
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/puzzle_file.h"
 #include "headless_run.h"
 #include "kit/entry.h"
 #include "kit/headless_platform.h"
+#include "reader/puzzle_file.h"
 #include "search/path_search.h"
 #include "search_reference.h"
 #include "test_support.h"
@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 const std::string USAGE = "usage: quillo-check [--walk] [--json] PUZZLE...\n";
 const std::string PUZZLES = QUILLO_SOURCE_DIR "/puzzles/";
-const std::string FIXTURES = QUILLO_SOURCE_DIR "/tests/driver/fixtures/";
+const std::string FIXTURES = QUILLO_SOURCE_DIR "/tests/reader/fixtures/";
 
 ToolRun check(const std::string& args) {
   return runTool(QUILLO_CHECK, args);

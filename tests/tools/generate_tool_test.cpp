@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/puzzle_file.h"
+#include "reader/puzzle_file.h"
 #include "tool_run.h"
 #include "tools/puzzle_generator.h"
 

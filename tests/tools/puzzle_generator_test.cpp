@@ -13,10 +13,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/puzzle_file.h"
+#include "reader/puzzle_file.h"
 #include "search/path_search.h"
+#include "search/puzzle_check.h"
 #include "test_support.h"
-#include "tools/puzzle_check.h"
 
 #include <unistd.h>
 

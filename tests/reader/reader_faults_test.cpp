@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/puzzle_file.h"
+#include "reader/puzzle_file.h"
 #include "test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The puzzle file reader: the format's rules on small fixture files and on files written here
 // (where exact bytes such as CR LF or a huge size are easier made in code), and every error.
-#include "driver/puzzle_file.h"
+#include "reader/puzzle_file.h"
 
 #include <gtest/gtest.h>
 

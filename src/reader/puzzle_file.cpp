@@ -1,6 +1,6 @@
 // The puzzle reader: the header's four numbers, then the grid's rows, with every failure
 // reported against the file and, where there is one, the line.
-#include "driver/puzzle_file.h"
+#include "reader/puzzle_file.h"
 
 #include <cerrno>
 #include <cstdint>

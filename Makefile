@@ -45,7 +45,8 @@ uninstall:
 
 # The Debian package, build/quillo_VERSION_ARCH.deb, built in a folder of its own with Debian's
 # hardening flags. It installs under /usr, with the binaries in /usr/games as Debian keeps games;
-# package-check runs lintian on it and fails on any error.
+# package-check runs lintian on it, its pedantic checks and info remarks included (--info
+# explains each), and fails on any error or warning.
 package:
 	@scripts/setup.sh package
 	cmake -S . -B $(PACKAGE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
@@ -58,7 +59,7 @@ package:
 
 package-check: package
 	@scripts/setup.sh lintian
-	lintian --fail-on error --info $(BUILD_DIR)/quillo_*.deb
+	lintian --fail-on error,warning --display-info --pedantic --info $(BUILD_DIR)/quillo_*.deb
 
 # The bundled puzzle's whole show as an animated GIF, made with no window:
 # build/quillo-example.gif.

@@ -1,7 +1,10 @@
-# Removes the files an install put in place, as listed in MANIFEST, then each of OWN_FOLDERS
-# that is left empty; DESTDIR, when set, is put in front of every path (the manifest lists the
-# paths without it).
-# Usage: cmake -DMANIFEST=FILE -DOWN_FOLDERS=DIR|DIR... -P uninstall.cmake (innermost first)
+# Removes the files an install put in place, as listed in MANIFEST, then each folder noted in
+# FOLDER_RECORD (see note_new_folders.cmake) that is left empty, innermost first; DESTDIR, when
+# set, is put in front of every file's path (the manifest lists the paths without it). Folders
+# that an install did not make are left alone, empty or not. The folders that stay, because
+# something else is in them, remain noted for a later uninstall.
+# Usage: cmake -DMANIFEST=FILE -DFOLDER_RECORD=FILE -P uninstall.cmake
+cmake_minimum_required(VERSION 3.22)
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} is missing (no install from this build)")
 endif()
@@ -19,14 +22,33 @@ foreach(file IN LISTS files)
     endif()
   endif()
 endforeach()
-string(REPLACE "|" ";" folders "${OWN_FOLDERS}")
+
+if(NOT EXISTS "${FOLDER_RECORD}")
+  return()
+endif()
+file(STRINGS "${FOLDER_RECORD}" folders)
+# A folder's path begins with that of every folder above it, so in descending order each folder
+# comes before the folders above it.
+list(SORT folders ORDER DESCENDING)
+set(kept "")
 foreach(folder IN LISTS folders)
-  set(folder "$ENV{DESTDIR}${folder}")
-  if(IS_DIRECTORY "${folder}")
-    file(GLOB left "${folder}/*" "${folder}/.*")
-    if(NOT left)
-      message(STATUS "Removing ${folder}")
-      file(REMOVE_RECURSE "${folder}")
+  if(NOT IS_DIRECTORY "${folder}" OR IS_SYMLINK "${folder}")
+    continue()
+  endif()
+  file(GLOB left "${folder}/*" "${folder}/.*")
+  if(left)
+    list(APPEND kept "${folder}")
+  else()
+    message(STATUS "Removing ${folder}")
+    file(REMOVE_RECURSE "${folder}")
+    if(IS_DIRECTORY "${folder}")
+      message(FATAL_ERROR "could not remove ${folder}")
     endif()
   endif()
 endforeach()
+if(kept)
+  string(JOIN "\n" lines ${kept})
+  file(WRITE "${FOLDER_RECORD}" "${lines}\n")
+else()
+  file(REMOVE "${FOLDER_RECORD}")
+endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, when they are missing.
-# As root it runs apt-get itself; otherwise it prints the one command to run and stops.
+# As root it runs apt-get itself; otherwise it prints the one command to run as root (with su,
+# sudo or however this machine grants it) and stops.
 # Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|web|windows|windows-test
 #   [GIFLIB_FOLDER]
 # The Windows modes also unpack Debian's giflib source package into GIFLIB_FOLDER (default
@@ -60,8 +61,8 @@ for p in "${packages[@]}"; do
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
   if [[ $(id -u) -ne 0 ]]; then
-    echo "Missing packages. Install them with:" >&2
-    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    echo "Missing packages. As root, install them with:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
   echo "Installing: ${missing[*]}"
@@ -80,8 +81,8 @@ giflib_folder=${2:-build-windows/giflib-source}
 [[ -f "$giflib_folder/gif_lib.h" ]] && exit 0
 if ! apt-cache showsrc giflib 2>/dev/null | grep -q '^Package: giflib$'; then
   if [[ $(id -u) -ne 0 ]]; then
-    echo "apt has no source packages for bookworm. Add a deb-src line for them and run:" >&2
-    echo "  sudo apt-get update" >&2
+    echo "apt has no source packages for bookworm. As root, add a deb-src line for them and run:" >&2
+    echo "  apt-get update" >&2
     exit 1
   fi
   if ! grep -rqsE '^[[:space:]]*(deb-src[[:space:]].*[[:space:]]bookworm[[:space:]]|Types:.*deb-src)' \

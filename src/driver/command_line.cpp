@@ -124,6 +124,13 @@ std::string helpText(const std::vector<CommandLineOption>& options) {
     const std::string shown = synopsis(option);
     text += "  " + shown + std::string(width - shown.size() + 2, ' ') + option.help + "\n";
   }
-  text += "\nQUILLO_PAUSE_SCALE multiplies every pause (0: none). See quillo(6).\n";
+  text +=
+      "\n"
+      "Keys in the window: Space pauses and resumes, Right or . steps while paused,\n"
+      "+ or = doubles the speed, - halves it, 0 resets it, Escape or q ends the run.\n"
+      "\n"
+      "QUILLO_PAUSE_SCALE multiplies every pause (0: none). QUILLO_ZOOM sets the\n"
+      "window's zoom, 1 to 4 in steps of 0.25; unset, it follows the desktop's scale\n"
+      "(on Linux the X resource Xft.dpi, or else GDK_SCALE). See quillo(6).\n";
   return text;
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR and checks what landed there: exactly the expected
 # files, a desktop entry, AppStream metadata and manual pages that their own checkers accept,
-# the version everywhere, an icon PNG that is the SVG's rendering, installed programs that run,
-# and an uninstall that takes all of it away again. The build's own install_manifest.txt (from
-# a real make install) is put back afterwards.
+# the manual's sections, the version everywhere, an icon PNG that is the SVG's rendering, the
+# README, installed programs that run, and an uninstall, after a second install over the first,
+# that takes all of it away again together with the folders the install made, while folders
+# that were there before stay. The build's own install_manifest.txt and install_folders.txt
+# (from a real make install) are put back afterwards.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR PREFIX BINDIR VERSION
 set -uo pipefail
 
@@ -13,18 +15,20 @@ prefix=$3
 bindir=$4
 version=$5
 scratch=$(mktemp -d)
-manifest="$build/install_manifest.txt"
-saved=""
-if [[ -e "$manifest" ]]; then
-  saved="$scratch/saved-manifest"
-  cp -p -- "$manifest" "$saved"
-fi
+# What the build's own install noted, which this test's installs overwrite.
+records=("$build/install_manifest.txt" "$build/install_folders.txt")
+mkdir -p -- "$scratch/saved"
+for record in "${records[@]}"; do
+  [[ -e "$record" ]] && cp -p -- "$record" "$scratch/saved/"
+done
 restore() {
-  if [[ -n "$saved" ]]; then
-    cp -p -- "$saved" "$manifest"
-  else
-    rm -f -- "$manifest"
-  fi
+  for record in "${records[@]}"; do
+    if [[ -e "$scratch/saved/${record##*/}" ]]; then
+      cp -p -- "$scratch/saved/${record##*/}" "$record"
+    else
+      rm -f -- "$record"
+    fi
+  done
   rm -rf -- "$scratch"
 }
 trap restore EXIT
@@ -39,6 +43,12 @@ fail() {
 }
 ok() { echo "ok   $1"; }
 
+# Folders that are there before the install, as shared ones are (share/applications, share/man)
+# and as one of the program's own may be (share/quillo): the uninstall leaves them, and only
+# them.
+mkdir -p -- "$top/share/applications" "$top/share/man" "$top/share/quillo"
+folders_before=$(cd "$scratch" && find root -type d | LC_ALL=C sort)
+
 if ! log=$(DESTDIR="$root" cmake --install "$build" 2>&1); then
   fail "cmake --install" "$log"
   exit 1
@@ -49,7 +59,7 @@ ok "cmake --install into a scratch DESTDIR"
 expected=(
   "$bindir/quillo" "$bindir/quillo-check" "$bindir/quillo-generate"
   share/applications/quillo.desktop
-  share/doc/quillo/changelog.gz share/doc/quillo/copyright
+  share/doc/quillo/README.md share/doc/quillo/changelog.gz share/doc/quillo/copyright
   share/icons/hicolor/48x48/apps/quillo.png share/icons/hicolor/scalable/apps/quillo.svg
   share/man/man6/quillo-check.6.gz share/man/man6/quillo-generate.6.gz share/man/man6/quillo.6.gz
   share/metainfo/org.quillo.quillo.metainfo.xml
@@ -95,19 +105,42 @@ else
   ok "appstreamcli validate, version $version"
 fi
 
+# Each page's section headings, in order, as the rendered page shows them.
+declare -A sections=(
+  [quillo]="NAME|SYNOPSIS|DESCRIPTION|OPTIONS|KEYS|TITLE BAR|PUZZLE FILE FORMAT|ENVIRONMENT|FILES|EXIT STATUS|EXAMPLES|SEE ALSO"
+  [quillo-generate]="NAME|SYNOPSIS|DESCRIPTION|OPTIONS|EXIT STATUS|EXAMPLES|SEE ALSO"
+  [quillo-check]="NAME|SYNOPSIS|DESCRIPTION|OPTIONS|EXIT STATUS|EXAMPLES|SEE ALSO"
+)
 for page in quillo quillo-generate quillo-check; do
   file="$top/share/man/man6/$page.6.gz"
+  rendered=$(zcat -- "$file" | groff -man -Tutf8 -P -cbou 2>/dev/null)
+  headings=$(grep -E '^[A-Z][A-Z ]*$' <<<"$rendered" | paste -sd '|')
   if ! log=$(zcat -- "$file" | groff -man -ww -z 2>&1) || [[ -n "$log" ]]; then
     fail "groff -man -ww -z $page.6" "$log"
   elif ! zcat -- "$file" | head -n 1 | grep -qF "\"Quillo $version\""; then
     fail "$page.6 names version $version" "$(zcat -- "$file" | head -n 1)"
+  elif [[ "$headings" != "${sections[$page]}" ]]; then
+    fail "$page.6 sections" "want: ${sections[$page]}"$'\n'"got:  $headings"
   else
-    ok "$page.6: no warnings, version $version"
+    ok "$page.6: no warnings, version $version, sections ${sections[$page]//|/, }"
   fi
+done
+# The settings quillo(6) describes under ENVIRONMENT, each an entry of its own.
+environment=$(zcat -- "$top/share/man/man6/quillo.6.gz" | groff -man -Tutf8 -P -cbou 2>/dev/null |
+  sed -n '/^ENVIRONMENT$/,/^FILES$/p')
+for setting in QUILLO_PAUSE_SCALE QUILLO_ZOOM Xft.dpi GDK_SCALE; do
+  grep -qE "^ {7}${setting//./\\.}( |$)" <<<"$environment" ||
+    fail "quillo.6 has no ENVIRONMENT entry for $setting" "$environment"
 done
 # Nothing of the build's own paths or the templates' markers is left in what was installed.
 if leftovers=$(zcat -f -- "$top"/share/man/man6/*.gz "$desktop" "$metainfo" | grep -n '@'); then
   fail "unreplaced template markers" "$leftovers"
+fi
+
+if cmp -s -- "$source/README.md" "$top/share/doc/quillo/README.md"; then
+  ok "share/doc/quillo/README.md is the README"
+else
+  fail "share/doc/quillo/README.md differs from $source/README.md"
 fi
 
 if rsvg-convert --width 48 --height 48 "$top/share/icons/hicolor/scalable/apps/quillo.svg" |
@@ -129,16 +162,24 @@ else
   fail "installed quillo-check" "$log"
 fi
 
-# make uninstall takes away everything the install put there, the program's own folders too.
-if ! log=$(DESTDIR="$root" cmake --build "$build" --target uninstall 2>&1); then
+# A second install over the first, as after a rebuild, makes no folder; then make uninstall
+# takes away every file and every folder the first install made, and leaves the folders that
+# were there before it, the program's own among them.
+if ! log=$(DESTDIR="$root" cmake --install "$build" 2>&1); then
+  fail "the second cmake --install" "$log"
+elif ! log=$(DESTDIR="$root" cmake --build "$build" --target uninstall 2>&1); then
   fail "uninstall" "$log"
 else
-  left=$(cd "$root" && find . \( -type f -o -type l \) | sed 's|^\.||')
-  folders=$(cd "$root" && find . -type d -path '*quillo*' | sed 's|^\.||')
-  if [[ -n "$left" || -n "$folders" ]]; then
-    fail "uninstall left files or folders behind" "$left"$'\n'"$folders"
+  left=$(cd "$scratch" && find root \( -type f -o -type l \))
+  folders_after=$(cd "$scratch" && find root -type d | LC_ALL=C sort)
+  if [[ -n "$left" || "$folders_after" != "$folders_before" ]]; then
+    fail "uninstall left files behind, or the folders are not those before the install" \
+      "files: $left"$'\n'"$(diff <(echo "$folders_before") <(echo "$folders_after"))"
+  elif [[ -e "$build/install_folders.txt" ]]; then
+    fail "uninstall left the note of folders made, with none of them left" \
+      "$(cat "$build/install_folders.txt")"
   else
-    ok "uninstall removed every file and the program's own folders"
+    ok "uninstall removed every file and the folders made, and only those"
   fi
 fi
 

@@ -94,7 +94,12 @@ const std::string HELP =
     "  --version      print the version and exit\n"
     "  --record FILE  write the show to FILE as an animated GIF, with no window\n"
     "\n"
-    "QUILLO_PAUSE_SCALE multiplies every pause (0: none). See quillo(6).\n";
+    "Keys in the window: Space pauses and resumes, Right or . steps while paused,\n"
+    "+ or = doubles the speed, - halves it, 0 resets it, Escape or q ends the run.\n"
+    "\n"
+    "QUILLO_PAUSE_SCALE multiplies every pause (0: none). QUILLO_ZOOM sets the\n"
+    "window's zoom, 1 to 4 in steps of 0.25; unset, it follows the desktop's scale\n"
+    "(on Linux the X resource Xft.dpi, or else GDK_SCALE). See quillo(6).\n";
 
 TEST_F(DriverRun, TheCommandLineChoosesThePuzzleOrIsAnsweredWithoutAWindow) {
   fs::create_directories(folder / "sub");
@@ -213,6 +218,15 @@ TEST(CommandLine, AnOptionWithAValueTakesItInEitherSpellingAndReportsWhatIsWrong
       EXPECT_EQ(commandLine.options.puzzleFile, c.puzzleFile);
     }
   }
+}
+
+// The help is read on a terminal of 80 columns.
+TEST(CommandLine, EveryLineOfTheHelpFitsInEightyColumns) {
+  std::istringstream help(helpText());
+  int lines = 0;
+  for (std::string line; std::getline(help, line); lines++)
+    EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_GT(lines, 10);
 }
 
 TEST_F(DriverRun, ASolutionIsAnnouncedThenEchoedInWalkingOrder) {

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The examples check itself, on fixture documents: sessions that are as shown pass, whatever
+# their fences, blanks, missing line ends, statuses and files left for later sessions; and each
+# stale command, and a block never closed, is reported by its line, while the commands around
+# it that are as shown are not.
+# Usage: doc_examples_test.sh SOURCE_DIR BUILD_DIR
+set -uo pipefail
+source_dir=${1:?usage: $0 SOURCE_DIR BUILD_DIR}
+build_dir=${2:?usage: $0 SOURCE_DIR BUILD_DIR}
+check="$source_dir/tests/docs/doc_examples.sh"
+fixtures="$source_dir/tests/docs/fixtures"
+failures=0
+fail() {
+  echo "FAIL $1"
+  printf '%s\n' "$2" | sed 's/^/  /'
+  failures=$((failures + 1))
+}
+
+if report=$("$check" "$source_dir" "$build_dir" "$fixtures/sessions.md" 2>&1) &&
+  [[ "$(tail -n 1 <<<"$report")" == "all 4 session(s) as shown" ]] &&
+  ! grep -q '^FAIL' <<<"$report"; then
+  echo "ok   sessions as shown pass"
+else
+  fail "sessions as shown" "$report"
+fi
+
+report=$("$check" "$source_dir" "$build_dir" "$fixtures/stale.md" 2>&1)
+status=$?
+reported=$(grep '^FAIL' <<<"$report")
+expected="FAIL tests/docs/fixtures/stale.md:4: \$ echo one
+FAIL tests/docs/fixtures/stale.md:9: \$ echo \$?
+FAIL tests/docs/fixtures/stale.md:14: \$ printf 'x\\n'
+FAIL tests/docs/fixtures/stale.md:17: a code block that is never closed"
+if ((status == 1)) && [[ "$reported" == "$expected" ]] &&
+  grep -qx -- '  -two' <<<"$report" && grep -qx -- '  +one' <<<"$report"; then
+  echo "ok   stale sessions fail, each by its line, with the difference"
+else
+  fail "stale sessions (status $status)" "$report"
+fi
+
+# A document that is not there is a failure, not a pass with nothing checked.
+if report=$("$check" "$source_dir" "$build_dir" "$fixtures/missing.md" 2>&1); then
+  fail "a missing document passed" "$report"
+else
+  echo "ok   a missing document fails"
+fi
+
+((failures == 0)) || { echo "$failures check(s) failed"; exit 1; }

@@ -283,9 +283,9 @@ int gifDelay(double milliseconds) {
 namespace {
 
 // While a recording is written, a signal that ends the program (Ctrl+C, a closed terminal, a
-// kill) first removes its temporary file, so that nothing is left behind then either; the
-// signal then does what it did before. Only async-signal-safe calls are made in the handler,
-// on a name copied in advance.
+// kill, a reader of the console output that went away) first removes its temporary file, so
+// that nothing is left behind then either; the signal then does what it did before. Only
+// async-signal-safe calls are made in the handler, on a name copied in advance.
 class TemporaryRemovedOnSignal {
  public:
   explicit TemporaryRemovedOnSignal(const std::filesystem::path& temporary) {
@@ -315,7 +315,7 @@ class TemporaryRemovedOnSignal {
   TemporaryRemovedOnSignal& operator=(const TemporaryRemovedOnSignal&) = delete;
 
  private:
-  static constexpr std::array<int, 3> SIGNALS{SIGINT, SIGTERM, SIGHUP};
+  static constexpr std::array<int, 4> SIGNALS{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
   static void removeAndRaise(int signal) {
     if (name_[0] != '\0')
@@ -329,7 +329,7 @@ class TemporaryRemovedOnSignal {
 
   // One recording is written at a time.
   static inline char name_[4096] = {};
-  static inline std::array<struct sigaction, 3> previous_{};
+  static inline std::array<struct sigaction, SIGNALS.size()> previous_{};
   bool installed_ = false;
 };
 

@@ -1,13 +1,18 @@
-// The process's console as the system it runs on sees it: whether standard input and output
-// are an interactive console, how to drop what was typed there and nobody has read, and how
-// to set its title. main() builds the run's streams from these; the build's backend supplies
-// them (a POSIX terminal, or a Windows console).
+// The process's console as the system it runs on sees it: standard streams that are there at
+// all, whether standard input and output are an interactive console, how to drop what was
+// typed there and nobody has read, and how to set its title. main() builds the run's streams from
+// these; the build's backend supplies them (a POSIX terminal, or a Windows console).
 #pragma once
 
 #include <functional>
 #include <string>
 
 namespace kit::console {
+
+// Gives each of standard input, output and error that is closed the null device instead, so
+// that no file the program opens later takes its number and gets the console's text or the
+// console's reading. Empty when done, or why it could not be done.
+std::string openClosedStandardStreams();
 
 bool inputIsInteractive();
 bool outputIsInteractive();

@@ -6,6 +6,8 @@
 #include <gif_lib.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -281,9 +283,9 @@ int gifDelay(double milliseconds) {
 namespace {
 
 // While a recording is written, a signal that ends the program (Ctrl+C, a closed terminal, a
-// kill) first removes its temporary file, so that nothing is left behind then either; the
-// signal then does what it did before. Only async-signal-safe calls are made in the handler,
-// on a name copied in advance.
+// kill, a reader of the console output that went away) first removes its temporary file, so
+// that nothing is left behind then either; the signal then does what it did before. Only
+// async-signal-safe calls are made in the handler, on a name copied in advance.
 class TemporaryRemovedOnSignal {
  public:
   explicit TemporaryRemovedOnSignal(const std::filesystem::path& temporary) {
@@ -313,7 +315,7 @@ class TemporaryRemovedOnSignal {
   TemporaryRemovedOnSignal& operator=(const TemporaryRemovedOnSignal&) = delete;
 
  private:
-  static constexpr std::array<int, 3> SIGNALS{SIGINT, SIGTERM, SIGHUP};
+  static constexpr std::array<int, 4> SIGNALS{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
   static void removeAndRaise(int signal) {
     if (name_[0] != '\0')
@@ -327,7 +329,7 @@ class TemporaryRemovedOnSignal {
 
   // One recording is written at a time.
   static inline char name_[4096] = {};
-  static inline std::array<struct sigaction, 3> previous_{};
+  static inline std::array<struct sigaction, SIGNALS.size()> previous_{};
   bool installed_ = false;
 };
 
@@ -343,6 +345,8 @@ class TemporaryRemovedOnSignal {
 
 struct RecordingState {
   std::filesystem::path target;
+  // The file the recording replaces or creates: target, or where its symbolic links lead.
+  std::filesystem::path destination;
   std::filesystem::path temporary;
   std::FILE* file = nullptr;
   std::optional<TemporaryRemovedOnSignal> removedOnSignal;
@@ -479,36 +483,172 @@ std::filesystem::path temporaryNameBeside(const std::filesystem::path& target, u
   return target.parent_path() / name;
 }
 
+#ifndef _WIN32
+// What a file already at the destination passes on to the recording that replaces it.
+using FileFacts = struct stat;
+
+// The file that a recording of target goes to: target itself, or the file its chain of
+// symbolic links ends at, so that a link stays a link and the file it points to is replaced.
+// The temporary file goes beside that file, where renaming it onto that file is atomic.
+std::filesystem::path followLinks(const std::filesystem::path& target) {
+  // As many links as the system itself follows in one path before it gives up.
+  constexpr int MOST_LINKS = 40;
+  std::filesystem::path path = target;
+  for (int links = 0;; links++) {
+    struct stat facts {};
+    if (::lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode))
+      return path;
+    if (links == MOST_LINKS)
+      cannotWrite(target, reasonOf(ELOOP));
+    std::error_code error;
+    const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+    if (error)
+      cannotWrite(target, error.message());
+    // A relative link is taken from the folder that holds it; an absolute one replaces the path.
+    path = path.parent_path() / next;
+  }
+}
+
+// Only a regular file is replaced: a device, a named pipe or a socket is no place for a GIF,
+// and renaming a file onto one would put a file in its place.
+[[noreturn]] void notRegular(const std::filesystem::path& target, mode_t mode) {
+  if (S_ISDIR(mode))
+    cannotWrite(target, "it is a directory");
+  std::string kind = "not a regular file";
+  if (S_ISCHR(mode))
+    kind = "a character device, not a regular file";
+  else if (S_ISBLK(mode))
+    kind = "a block device, not a regular file";
+  else if (S_ISFIFO(mode))
+    kind = "a named pipe, not a regular file";
+  else if (S_ISSOCK(mode))
+    kind = "a socket, not a regular file";
+  cannotWrite(target, "it is " + kind);
+}
+
+// The file already at destination, if any, which must be a regular file that could be written.
+// Only its kind is looked at before it is opened: opening a named pipe would wait for a reader,
+// and a device may act on being opened.
+std::optional<FileFacts> existingFile(const std::filesystem::path& target,
+                                      const std::filesystem::path& destination) {
+  FileFacts facts{};
+  if (::lstat(destination.c_str(), &facts) != 0) {
+    if (errno == ENOENT)
+      return std::nullopt;
+    cannotWrite(target, reasonOf(errno));
+  }
+  if (!S_ISREG(facts.st_mode))
+    notRegular(target, facts.st_mode);
+  // Opened for appending, it is not changed; opened without waiting and looked at again, in
+  // case something else has taken its place since.
+  const int descriptor =
+      ::open(destination.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0)
+    cannotWrite(target, reasonOf(errno));
+  const int looked = ::fstat(descriptor, &facts);
+  const int lookError = errno;
+  ::close(descriptor);
+  if (looked != 0)
+    cannotWrite(target, reasonOf(lookError));
+  if (!S_ISREG(facts.st_mode))
+    notRegular(target, facts.st_mode);
+  return facts;
+}
+
+// Creates the temporary file for writing, close-on-exec, only if the name is free; null when
+// it is taken. In place of an existing file, it gets that file's permissions and, where the
+// process may give it away, its owner and group; a new file gets a new file's permissions.
+std::FILE* createTemporary(const std::filesystem::path& target,
+                           const std::filesystem::path& temporary,
+                           const std::optional<FileFacts>& existing) {
+  // One that replaces a file stays private until it has that file's permissions.
+  const int descriptor =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+             existing ? 0600 : 0666);
+  if (descriptor < 0) {
+    if (errno == EEXIST)
+      return nullptr;
+    cannotWrite(target, reasonOf(errno));
+  }
+  auto fail = [&](int error) {
+    ::close(descriptor);
+    ::unlink(temporary.c_str());
+    cannotWrite(target, reasonOf(error));
+  };
+  // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
+  if (existing && ::fchown(descriptor, existing->st_uid, existing->st_gid) != 0 && errno != EPERM)
+    fail(errno);
+  if (existing && ::fchmod(descriptor, existing->st_mode & 07777) != 0)
+    fail(errno);
+  errno = 0;
+  std::FILE* file = ::fdopen(descriptor, "wb");
+  if (file == nullptr)
+    fail(errno);
+  return file;
+}
+#else
+// Windows hands nothing on from a file that is replaced.
+struct FileFacts {};
+
+std::filesystem::path followLinks(const std::filesystem::path& target) {
+  return target;
+}
+
+// The file already at destination, if any: only one that could be written is replaced.
+std::optional<FileFacts> existingFile(const std::filesystem::path& target,
+                                      const std::filesystem::path& destination) {
+  std::error_code error;
+  if (std::filesystem::is_directory(destination, error))
+    cannotWrite(target, "it is a directory");
+  if (!std::filesystem::exists(destination, error))
+    return std::nullopt;
+  // Opened for appending, it is not changed.
+  errno = 0;
+  std::FILE* file = std::fopen(destination.string().c_str(), "ab");
+  if (file == nullptr)
+    cannotWrite(target, reasonOf(errno));
+  std::fclose(file);
+  return FileFacts{};
+}
+
+// Creates the temporary file for writing; its name was free a moment ago.
+std::FILE* createTemporary(const std::filesystem::path& target,
+                           const std::filesystem::path& temporary,
+                           const std::optional<FileFacts>&) {
+  errno = 0;
+  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+  if (file == nullptr)
+    cannotWrite(target, reasonOf(errno));
+  return file;
+}
+#endif
+
 }  // namespace
 
 GifRecording::GifRecording(const std::filesystem::path& target)
     : state_(std::make_shared<RecordingState>()) {
   state_->target = target;
-  std::error_code error;
-  if (target.filename().empty() || std::filesystem::is_directory(target, error))
+  if (target.filename().empty())
     cannotWrite(target, "it is a directory");
-  if (std::filesystem::exists(target, error)) {
-    // Only a file that could be written is replaced. Opened for appending, it is not changed.
-    errno = 0;
-    std::FILE* existing = std::fopen(target.string().c_str(), "ab");
-    if (existing == nullptr)
-      cannotWrite(target, reasonOf(errno));
-    std::fclose(existing);
-  }
+  state_->destination = followLinks(target);
+  const std::optional<FileFacts> existing = existingFile(target, state_->destination);
   std::random_device seed;
   std::mt19937 numbers(seed());
+  std::error_code error;
   // A random name that is taken already is passed over. (Not every C library the program
-  // builds with knows fopen's exclusive "x" mode, hence the look first.)
+  // builds with can create a file only if it is new, hence the look first.)
   for (int attempt = 0; attempt < 100; attempt++) {
-    state_->temporary = temporaryNameBeside(target, static_cast<unsigned>(numbers()));
+    state_->temporary = temporaryNameBeside(state_->destination, static_cast<unsigned>(numbers()));
     if (std::filesystem::exists(state_->temporary, error))
       continue;
     // Guarded before it exists, so that no signal finds the file there and unguarded.
     state_->removedOnSignal.emplace(state_->temporary);
-    errno = 0;
-    state_->file = std::fopen(state_->temporary.string().c_str(), "wb");
-    if (state_->file == nullptr)
-      cannotWrite(target, reasonOf(errno));
+    state_->file = createTemporary(target, state_->temporary, existing);
+    if (state_->file == nullptr) {
+      // Taken since the look, by a file that is not this recording's to remove.
+      state_->removedOnSignal.reset();
+      continue;
+    }
     state_->writer.emplace(state_->file, target);
     return;
   }
@@ -543,7 +683,7 @@ void GifRecording::finish() {
     if (!written || !closed)
       cannotWrite(state.target, reasonOf(writeError != 0 ? writeError : errno));
     std::error_code error;
-    std::filesystem::rename(state.temporary, state.target, error);
+    std::filesystem::rename(state.temporary, state.destination, error);
     if (error)
       cannotWrite(state.target, error.message());
     state.done = true;

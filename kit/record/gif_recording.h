@@ -28,9 +28,12 @@ struct RecordingState;
 class GifRecording {
  public:
   // Creates the temporary file beside target that the recording is written to, so that
-  // target is only replaced by a complete recording. Raises ErrorException when target cannot
-  // be written: a directory, a folder that does not exist or cannot be written, a file that
-  // cannot be replaced.
+  // target is only replaced by a complete recording. On POSIX systems a symbolic link is
+  // followed (the file it points to is replaced, the link stays), and a file replaced hands on
+  // its permissions, and its owner where the process may give it away. Raises ErrorException,
+  // leaving what is there untouched, when target cannot be written: anything but a regular
+  // file (a directory, a device, a named pipe, none of which is opened), a folder that does
+  // not exist or cannot be written, a file that cannot be replaced.
   explicit GifRecording(const std::filesystem::path& target);
   // A recording that was not finished removes its temporary file: nothing is left behind.
   ~GifRecording();

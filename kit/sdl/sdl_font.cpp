@@ -5,8 +5,11 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -208,8 +211,24 @@ std::unique_ptr<FontFace> openSystemFont(const FontRequest& request) {
     raiseError("No Courier New font is installed (install the fonts-liberation2 package)");
   }
   startFontRenderer();
+  // Opened close-on-exec, as SDL would not open it: the face keeps the file open for as long
+  // as it lives, and no program started meanwhile should inherit it.
+  errno = 0;
+  std::FILE* file = std::fopen(match.file.c_str(), "rbe");
+  if (file == nullptr) {
+    const int reason = errno;
+    raiseError("Cannot open the font file " + match.file + ": " +
+               (reason != 0 ? std::strerror(reason) : "reason unknown"));
+  }
   SDL_ClearError();
-  TTF_Font* font = TTF_OpenFontIndex(match.file.c_str(), request.pixelSize, match.index);
+  SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
+  if (source == nullptr) {
+    std::fclose(file);
+    raiseError("Cannot open the font file " + match.file + ": " +
+               reasonFor("SDL cannot read from it"));
+  }
+  // The face closes the source when it is closed, or at once if it cannot be opened.
+  TTF_Font* font = TTF_OpenFontIndexRW(source, 1, request.pixelSize, match.index);
   if (font == nullptr)
     raiseError("Cannot open the font file " + match.file + ": " +
                reasonFor("SDL_ttf cannot read it"));

@@ -16,6 +16,12 @@ bool isConsole(DWORD which) {
 
 }  // namespace
 
+// The C runtime keeps the numbers of the standard streams for them whether or not the process
+// was given a handle for each, so a file opened later never takes one of them.
+std::string openClosedStandardStreams() {
+  return {};
+}
+
 bool inputIsInteractive() {
   return isConsole(STD_INPUT_HANDLE);
 }

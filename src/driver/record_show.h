@@ -11,5 +11,6 @@
 // options.recordFile, and completes the file once show has returned. No one watches a
 // recording, so the console is not held; an error is reported here as the entry reports one
 // ("Error: " and its message on standard error) but ends the run with status 1, leaving no
-// file behind and any file already at that path as it was.
+// file behind and any file already at that path as it was. Console text that cannot be
+// written to standard output is such an error.
 kit::RunEnd recordShow(const ProgramOptions& options, const std::function<void()>& show);

@@ -18,6 +18,16 @@
 
 #include "kit/error.h"
 
+// Where the system and its C++ library allow, the file is opened close-on-exec.
+#if defined(__GLIBCXX__) && !defined(_WIN32)
+#define CLOSE_ON_EXEC_FILE_BUFFER 1
+#include <fcntl.h>
+#include <unistd.h>
+#include <ext/stdio_filebuf.h>
+#else
+#define CLOSE_ON_EXEC_FILE_BUFFER 0
+#endif
+
 namespace {
 
 constexpr std::int64_t INT32_LOWEST = std::numeric_limits<std::int32_t>::min();
@@ -240,6 +250,11 @@ class PuzzleSource {
   std::int64_t line_ = 1;
 };
 
+[[noreturn]] void cannotOpen(const std::string& fileName, int reason) {
+  kit::raiseError("Cannot open the puzzle file \"" + fileName +
+                  "\": " + (reason != 0 ? std::strerror(reason) : "reason unknown"));
+}
+
 }  // namespace
 
 void readPuzzleFile(kit::Grid<char>& grid, coord& start, const std::string& fileName) {
@@ -249,12 +264,24 @@ void readPuzzleFile(kit::Grid<char>& grid, coord& start, const std::string& file
     kit::raiseError("Cannot open the puzzle file \"" + fileName + "\": it is a directory");
   }
   errno = 0;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
+#if CLOSE_ON_EXEC_FILE_BUFFER
+  // Opened close-on-exec, so that no program started meanwhile inherits it, into the same
+  // file buffer that a file stream has.
+  const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0)
+    cannotOpen(fileName, errno);
+  __gnu_cxx::stdio_filebuf<char> buffer(descriptor, std::ios::in | std::ios::binary);
+  if (!buffer.is_open()) {
     const int reason = errno;
-    kit::raiseError("Cannot open the puzzle file \"" + fileName +
-                    "\": " + (reason != 0 ? std::strerror(reason) : "reason unknown"));
+    ::close(descriptor);
+    cannotOpen(fileName, reason);
   }
+  std::istream in(&buffer);
+#else
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in)
+    cannotOpen(fileName, errno);
+#endif
   readPuzzle(in, grid, start, fileName);
 }
 

@@ -1,16 +1,28 @@
 // The built program making recordings as a process with no display at all: DISPLAY,
-// WAYLAND_DISPLAY and SDL_VIDEODRIVER unset, standard input from /dev/null.
+// WAYLAND_DISPLAY and SDL_VIDEODRIVER unset, standard input from /dev/null. What it records
+// onto (a new path, a file, a link, a device, a named pipe, ...), its standard streams closed,
+// and console text that cannot be written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,14 +52,22 @@ ToolRun runWithoutDisplay(const fs::path& folder, const std::string& args) {
 class RecordProgram : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A parameterised test's name ("Kind/Case") holds a slash.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     folder = fs::temp_directory_path() /
-             ("quillo-record-program-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+             ("quillo-record-program-" + std::to_string(::getpid()) + "-" + name);
+    streams = folder.string() + "-streams";
     fs::remove_all(folder);
+    fs::remove_all(streams);
     fs::create_directories(folder);
+    fs::create_directories(streams);
     fs::copy_file(QUILLO_SOURCE_DIR "/quillo-puzzle.txt", folder / "quillo-puzzle.txt");
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override {
+    fs::remove_all(folder);
+    fs::remove_all(streams);
+  }
 
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
@@ -57,8 +77,132 @@ class RecordProgram : public ::testing::Test {
     return names;
   }
 
+  // Starts the program in folder with the arguments and no display. Each standard stream is
+  // the file named for it, or closed where none is: by default input from /dev/null, output
+  // and error into out.txt and err.txt of the streams folder. Standard output is instead
+  // outDescriptor where one is given. SIGPIPE is as the program would find it from a shell,
+  // at its default, unless sigpipeIgnored.
+  pid_t start(const std::vector<std::string>& args,
+              const std::array<std::optional<std::string>, 3>& files = {"/dev/null", "", ""},
+              int outDescriptor = -1, bool sigpipeIgnored = false) const {
+    const std::string defaults[3] = {"/dev/null", (streams / "out.txt").string(),
+                                     (streams / "err.txt").string()};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int stream = 0; stream < 3; stream++) {
+      const auto& file = files[static_cast<std::size_t>(stream)];
+      if (stream == STDOUT_FILENO && outDescriptor >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outDescriptor, stream);
+      } else if (!file) {
+        posix_spawn_file_actions_addclose(&actions, stream);
+      } else {
+        const std::string& path = file->empty() ? defaults[stream] : *file;
+        posix_spawn_file_actions_addopen(&actions, stream, path.c_str(),
+                                         stream == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+      }
+    }
+    std::vector<std::string> words{"env",
+                                   "-u",
+                                   "DISPLAY",
+                                   "-u",
+                                   "WAYLAND_DISPLAY",
+                                   "-u",
+                                   "SDL_VIDEODRIVER",
+                                   "-C",
+                                   folder.string(),
+                                   QUILLO_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    struct sigaction previous {};
+    if (sigpipeIgnored) {
+      // An ignored signal stays ignored in the program started.
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(SIGPIPE, &ignore, &previous);
+    } else {
+      sigset_t defaulted;
+      sigemptyset(&defaulted);
+      sigaddset(&defaulted, SIGPIPE);
+      posix_spawnattr_setsigdefault(&attributes, &defaulted);
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
+    pid_t child = -1;
+    const int started = posix_spawnp(&child, "env", &actions, &attributes, argv.data(), environ);
+    if (sigpipeIgnored)
+      sigaction(SIGPIPE, &previous, nullptr);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(started, 0) << std::strerror(started);
+    return started == 0 ? child : -1;
+  }
+
+  // The wait status of a program started; one that has not ended within two minutes (one
+  // that waits for ever) is killed and reported.
+  static int waitFor(pid_t child) {
+    int status = 0;
+    if (child < 0)
+      return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the program did not end";
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return status;
+  }
+
+  std::string out() const { return slurp(streams / "out.txt"); }
+  std::string err() const { return slurp(streams / "err.txt"); }
+
   fs::path folder;
+  fs::path streams;  // where the program's output and error go, outside folder
 };
+
+const std::string STORY = GREETING +
+                          "Click the mouse anywhere to begin!\nA solution was found.  Watch!\n\n" +
+                          NUMERAL_SEQUENCE + "\n";
+
+testing::AssertionResult exitedWith(int waitStatus, int code) {
+  if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == code)
+    return testing::AssertionSuccess();
+  if (WIFSIGNALED(waitStatus))
+    return testing::AssertionFailure() << "ended by signal " << strsignal(WTERMSIG(waitStatus));
+  return testing::AssertionFailure() << "ended with status " << WEXITSTATUS(waitStatus);
+}
+
+std::string readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bundled puzzle's recording, made once with every stream open: recordings of it made
+// any other way must be the same, byte for byte.
+const std::string& referenceRecording() {
+  static const std::string bytes = [] {
+    const fs::path folder =
+        fs::temp_directory_path() / ("quillo-record-reference-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(QUILLO_SOURCE_DIR "/quillo-puzzle.txt", folder / "quillo-puzzle.txt");
+    const ToolRun run = runWithoutDisplay(folder, "--record show.gif");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string recorded = readBytes(folder / "show.gif");
+    fs::remove_all(folder);
+    return recorded;
+  }();
+  return bytes;
+}
 
 TEST_F(RecordProgram, RecordsTheBundledPuzzleWithNoDisplay) {
   const ToolRun run = runWithoutDisplay(folder, "--record show.gif");
@@ -152,6 +296,277 @@ TEST_F(RecordProgram, ASignalDuringTheRecordingLeavesNoFile) {
       if (name != "long.txt" && name != "quillo-puzzle.txt")
         fs::remove(folder / name);
     }
+  }
+}
+
+// What stands at a path, as lstat sees it, with a regular file's bytes and a link's target.
+struct Entry {
+  fs::file_type type = fs::file_type::none;
+  unsigned permissions = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  dev_t device = 0;   // what a device node stands for
+  std::string link;   // a symbolic link's target
+  std::string bytes;  // a regular file's content
+  bool operator==(const Entry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Entry& entry) {
+  static const std::map<fs::file_type, const char*> TYPES = {
+      {fs::file_type::regular, "file"},    {fs::file_type::directory, "directory"},
+      {fs::file_type::symlink, "link"},    {fs::file_type::character, "character device"},
+      {fs::file_type::fifo, "named pipe"}, {fs::file_type::socket, "socket"}};
+  const auto type = TYPES.find(entry.type);
+  out << (type != TYPES.end() ? type->second : "other") << " mode " << std::oct << entry.permissions
+      << std::dec << " owner " << entry.owner << ":" << entry.group;
+  if (!entry.link.empty())
+    out << " -> " << entry.link;
+  if (entry.type == fs::file_type::regular)
+    out << ", " << entry.bytes.size() << " bytes \"" << entry.bytes.substr(0, 6) << "\"";
+  return out;
+}
+
+// Everything in folder and below it, by path relative to it; links are not followed.
+std::map<std::string, Entry> snapshot(const fs::path& folder) {
+  std::map<std::string, Entry> entries;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    struct stat facts {};
+    EXPECT_EQ(::lstat(item.path().c_str(), &facts), 0) << item.path();
+    Entry entry;
+    entry.type = item.symlink_status().type();
+    entry.permissions = facts.st_mode & 07777;
+    entry.owner = facts.st_uid;
+    entry.group = facts.st_gid;
+    if (S_ISCHR(facts.st_mode) || S_ISBLK(facts.st_mode))
+      entry.device = facts.st_rdev;
+    if (S_ISLNK(facts.st_mode))
+      entry.link = fs::read_symlink(item.path()).string();
+    if (S_ISREG(facts.st_mode))
+      entry.bytes = readBytes(item.path());
+    entries[item.path().lexically_relative(folder).string()] = entry;
+  }
+  return entries;
+}
+
+// What may be at show.gif when the program is asked to record there.
+struct TargetCase {
+  std::string name;
+  // Puts it there (and what it needs beside it); false where this user cannot.
+  bool (*make)(const fs::path& folder);
+  // The file that then holds the recording, relative to the folder; empty where the target
+  // is refused, for this reason.
+  std::string destination;
+  std::string reason;
+};
+
+const TargetCase TARGETS[] = {
+    {"NewPath", [](const fs::path&) { return true; }, "show.gif", ""},
+    {"PrivateFile",
+     [](const fs::path& folder) {
+       std::ofstream(folder / "show.gif") << "old";
+       fs::permissions(folder / "show.gif", fs::perms::owner_read | fs::perms::owner_write);
+       // Root can hand a file to another owner, whom the recording must keep.
+       if (::geteuid() == 0) {
+         EXPECT_EQ(::chown((folder / "show.gif").c_str(), 65534, 65534), 0);
+       }
+       return true;
+     },
+     "show.gif", ""},
+    {"LinkToAFile",
+     [](const fs::path& folder) {
+       fs::create_directories(folder / "sub");
+       std::ofstream(folder / "sub" / "real.gif") << "old";
+       fs::permissions(folder / "sub" / "real.gif", fs::perms(0640));
+       fs::create_symlink("sub/real.gif", folder / "show.gif");
+       return true;
+     },
+     "sub/real.gif", ""},
+    {"LinkToNothingYet",
+     [](const fs::path& folder) {
+       fs::create_directories(folder / "sub");
+       fs::create_symlink("sub/made.gif", folder / "show.gif");
+       return true;
+     },
+     "sub/made.gif", ""},
+    {"NamedPipe",
+     [](const fs::path& folder) { return ::mkfifo((folder / "show.gif").c_str(), 0644) == 0; }, "",
+     "it is a named pipe, not a regular file"},
+    {"LinkToANamedPipe",
+     [](const fs::path& folder) {
+       fs::create_directories(folder / "sub");
+       fs::create_symlink("sub/pipe", folder / "show.gif");
+       return ::mkfifo((folder / "sub" / "pipe").c_str(), 0644) == 0;
+     },
+     "", "it is a named pipe, not a regular file"},
+    {"Directory",
+     [](const fs::path& folder) {
+       fs::create_directories(folder / "show.gif");
+       std::ofstream(folder / "show.gif" / "inside.txt") << "kept";
+       return true;
+     },
+     "", "it is a directory"},
+    {"CharacterDevice",
+     [](const fs::path& folder) {
+       // The null device's numbers, on a node of the test's own.
+       return ::mknod((folder / "show.gif").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+     },
+     "", "it is a character device, not a regular file"},
+    {"Socket",
+     [](const fs::path& folder) {
+       sockaddr_un address{};
+       address.sun_family = AF_UNIX;
+       const std::string path = (folder / "show.gif").string();
+       if (path.size() >= sizeof address.sun_path)
+         return false;
+       std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+       const int bound = ::socket(AF_UNIX, SOCK_STREAM, 0);
+       const bool made =
+           ::bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+       ::close(bound);
+       return made;
+     },
+     "", "it is a socket, not a regular file"},
+};
+
+void PrintTo(const TargetCase& target, std::ostream* out) {
+  *out << target.name;
+}
+
+class RecordTarget : public RecordProgram, public ::testing::WithParamInterface<TargetCase> {};
+
+// Only a regular file is written: one already there keeps its permissions and owner, a link
+// stays a link and the file it leads to is replaced, and anything else is refused before the
+// show begins and left as it was. No temporary file is left either way.
+TEST_P(RecordTarget, IsARegularFileOrIsRefusedUntouched) {
+  const TargetCase& target = GetParam();
+  if (!target.make(folder))
+    GTEST_SKIP() << "this user cannot make the " << target.name
+                 << " here: " << std::strerror(errno);
+  const std::map<std::string, Entry> before = snapshot(folder);
+  const int status = waitFor(start({"--record", "show.gif"}));
+  const std::map<std::string, Entry> after = snapshot(folder);
+
+  if (target.destination.empty()) {
+    EXPECT_TRUE(exitedWith(status, 1));
+    EXPECT_EQ(out(), "");
+    EXPECT_EQ(err(), "Error: Cannot write the recording \"show.gif\": " + target.reason + "\n");
+    EXPECT_EQ(after, before);
+    return;
+  }
+  EXPECT_TRUE(exitedWith(status, 0)) << err();
+  EXPECT_EQ(out(), STORY);
+  EXPECT_EQ(err(), "");
+  // A new file gets what any new file gets: the permissions the umask leaves, this user.
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
+  Entry recorded{fs::file_type::regular, 0666 & ~umask, ::geteuid(), ::getegid(), 0, "", ""};
+  if (before.count(target.destination) != 0)
+    recorded = before.at(target.destination);
+  recorded.bytes = referenceRecording();
+  std::map<std::string, Entry> expected = before;
+  expected[target.destination] = recorded;
+  EXPECT_EQ(after, expected);
+  EXPECT_FALSE(decodeGif(folder / target.destination).frames.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, RecordTarget, ::testing::ValuesIn(TARGETS),
+                         [](const auto& info) { return info.param.name; });
+
+// A standard stream that is closed when the program starts gets none of its files: the
+// recording is the same as with every stream open, and the console text goes to no file.
+TEST_F(RecordProgram, AClosedStandardStreamTakesNoneOfTheProgramsFiles) {
+  const std::optional<std::string> closed;
+  const std::string missing =
+      "Error: Cannot open the puzzle file \"missing.txt\": No such file or directory\n";
+  const struct {
+    std::string what;
+    std::array<std::optional<std::string>, 3> files;
+    std::string puzzle;  // as the command line names it, or empty for the bundled one
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"output closed", {"/dev/null", closed, ""}, "", 0, "", ""},
+      {"error closed", {"/dev/null", "", closed}, "", 0, STORY, ""},
+      {"output and error closed", {"/dev/null", closed, closed}, "", 0, "", ""},
+      {"every stream closed", {closed, closed, closed}, "", 0, "", ""},
+      {"output closed, an error", {"/dev/null", closed, ""}, "missing.txt", 1, "", missing},
+      {"error closed, an error", {"/dev/null", "", closed}, "missing.txt", 1, GREETING, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(streams / "out.txt");
+    fs::remove(streams / "err.txt");
+    std::vector<std::string> args{"--record", "show.gif"};
+    if (!c.puzzle.empty())
+      args.push_back(c.puzzle);
+    EXPECT_TRUE(exitedWith(waitFor(start(args, c.files)), c.status));
+    EXPECT_EQ(fs::exists(streams / "out.txt"), c.files[1].has_value());
+    EXPECT_EQ(fs::exists(streams / "err.txt"), c.files[2].has_value());
+    EXPECT_EQ(out(), c.out);
+    EXPECT_EQ(err(), c.err);
+    if (c.status == 0) {
+      ASSERT_EQ(entries(), (std::vector<std::string>{"quillo-puzzle.txt", "show.gif"}));
+      EXPECT_TRUE(readBytes(folder / "show.gif") == referenceRecording())
+          << "the recording differs from one made with every stream open";
+      EXPECT_FALSE(decodeGif(folder / "show.gif").frames.empty());
+      fs::remove(folder / "show.gif");
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"quillo-puzzle.txt"});
+  }
+}
+
+// Console text that cannot be written ends the recording and leaves no file: a reader that
+// goes away (quillo --record show.gif | head -c 10) ends the program by SIGPIPE, as it ends
+// any program; where SIGPIPE is ignored, and on a full disk, the run ends with an error.
+TEST_F(RecordProgram, ConsoleTextThatCannotBeWrittenLeavesNoFile) {
+  const std::string cannot =
+      "Error: Cannot write the recording \"show.gif\": error while writing the console text: ";
+  enum Output { READ_TEN_BYTES, PIPE_CLOSED_AT_ONCE, FULL_DISK };
+  const struct {
+    std::string what;
+    Output output;
+    bool sigpipeIgnored;
+    int signal;  // that ends the program, or 0 for its exit status 1
+    std::string err;
+  } cases[] = {
+      {"a reader that takes ten bytes and goes", READ_TEN_BYTES, false, SIGPIPE, ""},
+      {"a reader gone before the first line", PIPE_CLOSED_AT_ONCE, false, SIGPIPE, ""},
+      {"a reader that goes, SIGPIPE ignored", READ_TEN_BYTES, true, 0,
+       cannot + std::strerror(EPIPE) + "\n"},
+      {"a full disk", FULL_DISK, false, 0, cannot + std::strerror(ENOSPC) + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int status = 0;
+    if (c.output == FULL_DISK) {
+      status = waitFor(start({"--record", "show.gif"}, {"/dev/null", "/dev/full", ""}));
+    } else {
+      int ends[2];
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+      const pid_t child =
+          start({"--record", "show.gif"}, {"/dev/null", "", ""}, ends[1], c.sigpipeIgnored);
+      ::close(ends[1]);
+      if (c.output == READ_TEN_BYTES) {
+        std::string taken;
+        char bytes[10];
+        ssize_t count = 0;
+        while (taken.size() < sizeof bytes &&
+               (count = ::read(ends[0], bytes, sizeof bytes - taken.size())) > 0)
+          taken.append(bytes, static_cast<std::size_t>(count));
+        EXPECT_EQ(taken, "Welcome to");
+      }
+      ::close(ends[0]);
+      status = waitFor(child);
+    }
+    if (c.signal != 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+          << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "exited") << " status "
+          << WEXITSTATUS(status) << ": " << err();
+    } else {
+      EXPECT_TRUE(exitedWith(status, 1));
+    }
+    EXPECT_EQ(err(), c.err);
+    EXPECT_EQ(entries(), std::vector<std::string>{"quillo-puzzle.txt"});
   }
 }
 

@@ -1,11 +1,13 @@
 // Whole runs of the main routine with --record, decoded back with giflib and held against a
 // run of the same puzzle on the headless platform: one frame per pause with that pause's
 // delay, the board as drawn, the search's and the playback's colours, the plain board at the
-// end; and the errors that leave no file behind.
+// end; and the errors that leave no file behind, console text that cannot be written among them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -299,6 +301,79 @@ TEST_F(RecordRun, AFileAlreadyThereIsReplacedByTheCompleteRecording) {
   EXPECT_EQ(status, 0) << err;
   EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"show.gif"});
   EXPECT_FALSE(decodeGif("show.gif").frames.empty());
+}
+
+// Standard output that takes room bytes and then fails every write as a full disk does; or,
+// with failingFlush, takes every byte and fails its first flush as a failing device does.
+class FailingConsole : public std::streambuf {
+ public:
+  FailingConsole(std::size_t room, bool failingFlush) : room_(room), failingFlush_(failingFlush) {}
+  const std::string& written() const { return written_; }
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (traits_type::eq_int_type(ch, traits_type::eof()))
+      return traits_type::not_eof(ch);
+    const char c = traits_type::to_char_type(ch);
+    return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    if (written_.size() + static_cast<std::size_t>(count) > room_) {
+      errno = ENOSPC;
+      return 0;
+    }
+    written_.append(text, static_cast<std::size_t>(count));
+    return count;
+  }
+  int sync() override {
+    if (!failingFlush_)
+      return 0;
+    failingFlush_ = false;
+    errno = EIO;
+    return -1;
+  }
+
+ private:
+  std::string written_;
+  std::size_t room_;
+  bool failingFlush_;
+};
+
+TEST_F(RecordRun, ConsoleTextThatCannotBeWrittenEndsTheRecordingWithAnError) {
+  const std::string cannot =
+      "Error: Cannot write the recording \"show.gif\": error while writing the console text: ";
+  const struct {
+    std::string what;
+    std::size_t room;
+    bool failingFlush;
+    std::string written, err;
+  } cases[] = {
+      // The show stops at the line that cannot be written.
+      {"a full disk after the greeting", GREETING.size(), false, GREETING,
+       cannot + std::strerror(ENOSPC) + "\n"},
+      // A flush may fail where nothing may be raised; it is found once the show is over.
+      {"a flush that fails", std::string::npos, true, SOLVED, cannot + std::strerror(EIO) + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FailingConsole console(c.room, c.failingFlush);
+    std::ostringstream capturedErr;
+    std::istringstream in;
+    kit::installHeadlessPlatform();
+    std::streambuf* const oldOut = std::cout.rdbuf(&console);
+    std::streambuf* const oldErr = std::cerr.rdbuf(capturedErr.rdbuf());
+    status = kit::runProgram(programMain, {"--record", "show.gif", SOLVABLE},
+                             {in, std::cout, std::cerr, false, false, [] {}});
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(console.written(), c.written);
+    EXPECT_EQ(capturedErr.str(), c.err);
+    EXPECT_TRUE(fs::is_empty(folder));
+    // The stream is as it was before the recording: its state clear, raising nothing.
+    EXPECT_TRUE(std::cout.good());
+    EXPECT_EQ(std::cout.exceptions(), std::ios::goodbit);
+  }
 }
 
 }  // namespace

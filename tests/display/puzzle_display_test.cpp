@@ -12,7 +12,7 @@
 #include "driver/puzzle_file.h"
 #include "kit/color.h"
 #include "kit/error.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 #include "kit/stack.h"
 #include "search/path_search.h"
 #include "test_support.h"

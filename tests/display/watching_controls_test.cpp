@@ -11,7 +11,7 @@
 
 #include "display/puzzle_display.h"
 #include "driver/puzzle_file.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 #include "kit/stack.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"

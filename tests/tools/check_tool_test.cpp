@@ -17,7 +17,7 @@
 #include "driver/puzzle_file.h"
 #include "headless_run.h"
 #include "kit/entry.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 #include "search/path_search.h"
 #include "search_reference.h"
 #include "test_support.h"

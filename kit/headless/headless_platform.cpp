@@ -1,5 +1,5 @@
 // The headless platform: windows that record into a log and answer from a script.
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 
 #include <algorithm>
 #include <cmath>

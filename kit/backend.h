@@ -4,36 +4,16 @@
 // when the program is built.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "kit/events.h"
 #include "kit/image.h"
+#include "kit/platform.h"
 
 namespace kit {
-
-using Clock = std::chrono::steady_clock;
-
-// The keys a program may give a meaning to; every other key is OTHER.
-enum class Key { SPACE, RIGHT, PERIOD, PLUS, EQUALS, MINUS, ZERO, ESCAPE, Q, OTHER };
-
-struct WindowEvent {
-  enum Kind {
-    TIMED_OUT,        // the wait ran out with no event
-    MOUSE_PRESSED,    // a mouse button went down inside the window
-    MOUSE_RELEASED,   // a mouse button came up inside the window
-    KEY_PRESSED,      // a key went down (held keys repeating are OTHER)
-    EXPOSED,          // part of the window needs showing again
-    CLOSE_REQUESTED,  // the user asked to close the window
-    OTHER,            // anything else (motion, focus): ignored
-  };
-  Kind kind = TIMED_OUT;
-  int x = 0;  // for mouse events, in the window's pixels
-  int y = 0;
-  Key key = Key::OTHER;  // for KEY_PRESSED
-};
 
 class PlatformWindow {
  public:
@@ -108,12 +88,6 @@ class Platform {
   // density); 1 where it sets none or cannot say.
   virtual double desktopScale() { return 1; }
 };
-
-// The platform the kit uses; the build's own unless a test has installed another.
-Platform& platform();
-// Installs a platform for the rest of the process (or until the next call); nullptr
-// restores the build's own.
-void installPlatform(std::unique_ptr<Platform> replacement);
 
 // Supplied by the backend the build chose: its platform, and its font rasterizer, which needs
 // no window (so the headless platform draws real text with it).

@@ -21,7 +21,7 @@ mergeInto(LibraryManager.library, {
     // microseconds; the estimate follows what the timers have done lately.
     lateness: 1.0,
 
-    // Kinds of event and keys, as the kit numbers them (kit/backend.h).
+    // Kinds of event and keys, as the kit numbers them (kit/events.h).
     TIMED_OUT: 0,
     MOUSE_PRESSED: 1,
     MOUSE_RELEASED: 2,

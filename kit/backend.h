@@ -4,6 +4,7 @@
 // when the program is built.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,16 @@ struct FontRequest {
   int pixelSize = 0;  // > 0
 };
 
+// A request as the kit's font rules leave it for a rasterizer: its size checked positive, and
+// "Courier" read as the system's Courier New.
+struct NativeFontRequest {
+  FontRequest asked;   // as the program asked for it
+  std::string family;  // the family to ask the system for
+  // Whether Courier was asked for. A system answers with some face whatever it has, so a
+  // rasterizer that can tell which family it was given checks it with requireCourierStandIn.
+  bool courier = false;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -80,8 +91,9 @@ class Platform {
   // can be opened (for instance, no display).
   virtual std::unique_ptr<PlatformWindow> openWindow(int width, int height,
                                                      const std::string& title) = 0;
-  // Raises ErrorException when no suitable face is installed.
-  virtual std::unique_ptr<FontFace> openFont(const FontRequest& request) = 0;
+  // Raises ErrorException when no suitable face is installed. Unless a platform has fonts of its
+  // own, the system's (openSystemFont).
+  virtual std::unique_ptr<FontFace> openFont(const FontRequest& request);
   // Shows a modal error box; does nothing where there is no display.
   virtual void showErrorBox(const std::string& caption, const std::string& text) = 0;
   // The scale the desktop asks of programs (2 on a screen set up for twice the usual pixel
@@ -89,9 +101,20 @@ class Platform {
   virtual double desktopScale() { return 1; }
 };
 
-// Supplied by the backend the build chose: its platform, and its font rasterizer, which needs
-// no window (so the headless platform draws real text with it).
-std::unique_ptr<Platform> makeDefaultPlatform();
+// The system's fonts: the kit's font rules read the request, then the font rasterizer the
+// build links opens it (openNativeFont). It needs no window, so platforms without a screen draw
+// real text with it too.
 std::unique_ptr<FontFace> openSystemFont(const FontRequest& request);
+// For a Courier request, raises ErrorException unless the system chose a family that may
+// stand for Courier New: Courier New itself, or Liberation Mono, which has its metrics.
+// chose(family) tells whether the system's choice was that family. The remedy, if there is
+// one, is said in brackets after the message.
+void requireCourierStandIn(const NativeFontRequest& request,
+                           const std::function<bool(std::string_view family)>& chose,
+                           std::string_view remedy = {});
+
+// Supplied by the backend the build chose: its platform, and its font rasterizer.
+std::unique_ptr<Platform> makeDefaultPlatform();
+std::unique_ptr<FontFace> openNativeFont(const NativeFontRequest& request);
 
 }  // namespace kit

@@ -81,10 +81,6 @@ class HeadlessPlatform : public Platform {
     return std::make_unique<HeadlessWindow>(log_);
   }
 
-  std::unique_ptr<FontFace> openFont(const FontRequest& request) override {
-    return openSystemFont(request);
-  }
-
   void showErrorBox(const std::string& caption, const std::string& text) override {
     log_->errorBoxes.push_back(caption + "|" + text);
   }

@@ -459,10 +459,6 @@ class RecordingPlatform : public Platform {
     return std::make_unique<RecordingWindow>(state_);
   }
 
-  std::unique_ptr<FontFace> openFont(const FontRequest& request) override {
-    return openSystemFont(request);
-  }
-
   void showErrorBox(const std::string&, const std::string&) override {}
 
  private:

@@ -1,10 +1,9 @@
 // What a platform must supply: a window that shows the off-screen image and reports its
 // events, a font rasterizer, and an error box. Everything else in the kit is portable and
-// talks to the platform only through these interfaces. Which backend supplies them is chosen
-// when the program is built.
+// talks to the platform only through these interfaces. Each program links the backend it runs
+// on; the portable kit links none.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,7 +91,7 @@ class Platform {
   virtual std::unique_ptr<PlatformWindow> openWindow(int width, int height,
                                                      const std::string& title) = 0;
   // Raises ErrorException when no suitable face is installed. Unless a platform has fonts of its
-  // own, the system's (openSystemFont).
+  // own, the system's, through the kit's font rules (openSystemFont).
   virtual std::unique_ptr<FontFace> openFont(const FontRequest& request);
   // Shows a modal error box; does nothing where there is no display.
   virtual void showErrorBox(const std::string& caption, const std::string& text) = 0;
@@ -101,19 +100,11 @@ class Platform {
   virtual double desktopScale() { return 1; }
 };
 
-// The system's fonts: the kit's font rules read the request, then the font rasterizer the
-// build links opens it (openNativeFont). It needs no window, so platforms without a screen draw
-// real text with it too.
-std::unique_ptr<FontFace> openSystemFont(const FontRequest& request);
-// For a Courier request, raises ErrorException unless the system chose a family that may
-// stand for Courier New: Courier New itself, or Liberation Mono, which has its metrics.
-// chose(family) tells whether the system's choice was that family. The remedy, if there is
-// one, is said in brackets after the message.
-void requireCourierStandIn(const NativeFontRequest& request,
-                           const std::function<bool(std::string_view family)>& chose,
-                           std::string_view remedy = {});
-
-// Supplied by the backend the build chose: its platform, and its font rasterizer.
+// Supplied by what each program links, not by the portable kit: the backend it runs on
+// (kit_sdl, kit_win32, kit_web) or, for the headless tests, the kit with no backend
+// (kit/freetype/). The build's own platform, made on the first call of platform() that finds
+// none installed; and the font rasterizer, which needs no window, so the platforms without a
+// screen draw real text with it too (through openSystemFont, kit/system_font.h).
 std::unique_ptr<Platform> makeDefaultPlatform();
 std::unique_ptr<FontFace> openNativeFont(const NativeFontRequest& request);
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "kit/backend.h"
 #include "kit/error.h"
+#include "kit/system_font.h"
 #include "kit/text.h"
 
 namespace kit {

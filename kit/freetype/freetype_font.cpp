@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit/error.h"
+#include "kit/system_font.h"
 #include "kit/text.h"
 
 namespace kit {

@@ -13,6 +13,7 @@
 
 #include "kit/error.h"
 #include "kit/sdl/sdl_support.h"
+#include "kit/system_font.h"
 #include "kit/text.h"
 
 namespace kit {

@@ -14,6 +14,7 @@
 
 #include "kit/backend.h"
 #include "kit/error.h"
+#include "kit/system_font.h"
 #include "kit/text.h"
 #include "kit/win32/win32_text.h"
 

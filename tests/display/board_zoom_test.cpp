@@ -12,6 +12,7 @@
 #include "driver/puzzle_file.h"
 #include "kit/headless/headless_platform.h"
 #include "kit/stack.h"
+#include "kit/system_font.h"
 #include "search/path_search.h"
 #include "test_support.h"
 

@@ -14,6 +14,7 @@
 #include "kit/error.h"
 #include "kit/headless/headless_platform.h"
 #include "kit/stack.h"
+#include "kit/system_font.h"
 #include "search/path_search.h"
 #include "test_support.h"
 

@@ -12,6 +12,7 @@
 
 #include "kit/error.h"
 #include "kit/headless/headless_platform.h"
+#include "kit/system_font.h"
 #include "test_support.h"
 
 namespace {

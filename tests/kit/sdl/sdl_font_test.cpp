@@ -9,6 +9,7 @@
 
 #include "kit/backend.h"
 #include "kit/freetype/freetype_font.h"
+#include "kit/system_font.h"
 #include "test_support.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "kit/backend.h"
 #include "kit/graphics_window.h"
 #include "kit/headless/headless_platform.h"
+#include "kit/system_font.h"
 
 namespace {
 

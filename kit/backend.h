@@ -1,39 +1,19 @@
 // What a platform must supply: a window that shows the off-screen image and reports its
 // events, a font rasterizer, and an error box. Everything else in the kit is portable and
-// talks to the platform only through these interfaces. Which backend supplies them is chosen
-// when the program is built.
+// talks to the platform only through these interfaces. Each program links the backend it runs
+// on; the portable kit links none.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "kit/events.h"
 #include "kit/image.h"
+#include "kit/platform.h"
 
 namespace kit {
-
-using Clock = std::chrono::steady_clock;
-
-// The keys a program may give a meaning to; every other key is OTHER.
-enum class Key { SPACE, RIGHT, PERIOD, PLUS, EQUALS, MINUS, ZERO, ESCAPE, Q, OTHER };
-
-struct WindowEvent {
-  enum Kind {
-    TIMED_OUT,        // the wait ran out with no event
-    MOUSE_PRESSED,    // a mouse button went down inside the window
-    MOUSE_RELEASED,   // a mouse button came up inside the window
-    KEY_PRESSED,      // a key went down (held keys repeating are OTHER)
-    EXPOSED,          // part of the window needs showing again
-    CLOSE_REQUESTED,  // the user asked to close the window
-    OTHER,            // anything else (motion, focus): ignored
-  };
-  Kind kind = TIMED_OUT;
-  int x = 0;  // for mouse events, in the window's pixels
-  int y = 0;
-  Key key = Key::OTHER;  // for KEY_PRESSED
-};
 
 class PlatformWindow {
  public:
@@ -93,6 +73,16 @@ struct FontRequest {
   int pixelSize = 0;  // > 0
 };
 
+// A request as the kit's font rules leave it for a rasterizer: its size checked positive, and
+// "Courier" read as the system's Courier New.
+struct NativeFontRequest {
+  FontRequest asked;   // as the program asked for it
+  std::string family;  // the family to ask the system for
+  // Whether Courier was asked for. A system answers with some face whatever it has, so a
+  // rasterizer that can tell which family it was given checks it with requireCourierStandIn.
+  bool courier = false;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -100,8 +90,9 @@ class Platform {
   // can be opened (for instance, no display).
   virtual std::unique_ptr<PlatformWindow> openWindow(int width, int height,
                                                      const std::string& title) = 0;
-  // Raises ErrorException when no suitable face is installed.
-  virtual std::unique_ptr<FontFace> openFont(const FontRequest& request) = 0;
+  // Raises ErrorException when no suitable face is installed. Unless a platform has fonts of its
+  // own, the system's, through the kit's font rules (openSystemFont).
+  virtual std::unique_ptr<FontFace> openFont(const FontRequest& request);
   // Shows a modal error box; does nothing where there is no display.
   virtual void showErrorBox(const std::string& caption, const std::string& text) = 0;
   // The scale the desktop asks of programs (2 on a screen set up for twice the usual pixel
@@ -109,15 +100,12 @@ class Platform {
   virtual double desktopScale() { return 1; }
 };
 
-// The platform the kit uses; the build's own unless a test has installed another.
-Platform& platform();
-// Installs a platform for the rest of the process (or until the next call); nullptr
-// restores the build's own.
-void installPlatform(std::unique_ptr<Platform> replacement);
-
-// Supplied by the backend the build chose: its platform, and its font rasterizer, which needs
-// no window (so the headless platform draws real text with it).
+// Supplied by what each program links, not by the portable kit: the backend it runs on
+// (kit_sdl, kit_win32, kit_web) or, for the headless tests, the kit with no backend
+// (kit/freetype/). The build's own platform, made on the first call of platform() that finds
+// none installed; and the font rasterizer, which needs no window, so the platforms without a
+// screen draw real text with it too (through openSystemFont, kit/system_font.h).
 std::unique_ptr<Platform> makeDefaultPlatform();
-std::unique_ptr<FontFace> openSystemFont(const FontRequest& request);
+std::unique_ptr<FontFace> openNativeFont(const NativeFontRequest& request);
 
 }  // namespace kit

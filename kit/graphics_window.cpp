@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "kit/backend.h"
 #include "kit/color.h"
 #include "kit/error.h"
 #include "kit/glyph_cache.h"
@@ -368,6 +369,10 @@ void GraphicsWindow::setPauseScale(double scale) {
 
 void GraphicsWindow::setTitle(const std::string& title) {
   window_->setTitle(title);
+}
+
+Clock::time_point GraphicsWindow::now() const {
+  return window_->now();
 }
 
 }  // namespace kit

@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "kit/backend.h"
+#include "kit/events.h"
 #include "kit/image.h"
 
 namespace kit {
+
+// The platform's side of a window and of a font (kit/backend.h).
+class PlatformWindow;
+class FontFace;
 
 // What the program decides about its window when it opens it.
 struct WindowOptions {
@@ -84,7 +88,7 @@ class GraphicsWindow {
   int lineWidth() const { return lineWidth_; }
   // The time on the clock the pauses are measured by: the steady clock, unless the platform
   // keeps its own.
-  Clock::time_point now() const { return window_->now(); }
+  Clock::time_point now() const;
 
   // The off-screen image, for inspection.
   const Image& image() const { return image_; }

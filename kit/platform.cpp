@@ -27,6 +27,10 @@ void installPlatform(std::unique_ptr<Platform> replacement) {
   current() = std::move(replacement);
 }
 
+double desktopScale() {
+  return platform().desktopScale();
+}
+
 WindowEvent PlatformWindow::nextEvent(std::optional<Clock::time_point> deadline) {
   if (!deadline)
     return waitEvent(-1);

@@ -14,9 +14,10 @@ set -euo pipefail
 # - xfonts-base: the X core fonts that SDL's error box on X11 draws with (an X server without
 #   them, a bare Xvfb for one, shows no box at all);
 # - libdecor-0-plugin-1-cairo: the window's title bar and close button on Wayland compositors
-#   that leave decorations to the program.
+#   that leave decorations to the program;
+# - libfreetype-dev: the rasterizer that the headless tests draw text with, which needs no SDL.
 build=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
-  libgif-dev fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo)
+  libgif-dev fonts-liberation2 xfonts-base libdecor-0-plugin-1-cairo libfreetype-dev)
 # The tests' own X server and its tools, and the Wayland compositor for the Wayland test.
 display=(xvfb xdotool x11-utils weston)
 # The install test's checkers: the desktop entry, the AppStream metadata, the manual pages

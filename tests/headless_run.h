@@ -9,7 +9,7 @@
 
 #include "driver/driver.h"
 #include "kit/entry.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 
 struct HeadlessRun {
   int status = -1;

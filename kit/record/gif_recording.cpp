@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "kit/error.h"
+#include "kit/paced_clock_window.h"
 
 namespace kit {
 namespace {
@@ -395,14 +396,12 @@ struct RecordingState {
 
 namespace {
 
-class RecordingWindow : public PlatformWindow {
+class RecordingWindow : public PacedClockWindow {
  public:
   explicit RecordingWindow(std::shared_ptr<RecordingState> state) : state_(std::move(state)) {}
 
   void present(const Image& image, const PixelRect& changed) override {
-    // A pause takes its deadline on this window's clock just before presenting: from here to
-    // the deadline is the pause's length.
-    presentedAt_ = now_;
+    presented();
     state_->show(image, changed);
     width_ = image.width();
     height_ = image.height();
@@ -418,15 +417,12 @@ class RecordingWindow : public PlatformWindow {
 
   void setTitle(const std::string&) override {}
   void discardPendingInput() override {}
-  Clock::time_point now() const override { return now_; }
 
   // A timed wait has stood its whole length at once; the click wait is answered by a press
   // and a release in the middle of the window, the picture having stood RECORDED_CLICK_MS.
   WindowEvent nextEvent(std::optional<Clock::time_point> deadline) override {
     if (deadline) {
-      const std::chrono::duration<double, std::milli> stood = *deadline - presentedAt_;
-      state_->writeFrame(stood.count());
-      now_ = std::max(now_, *deadline);
+      state_->writeFrame(runOut(*deadline));
       return {WindowEvent::TIMED_OUT};
     }
     pressed_ = !pressed_;
@@ -437,16 +433,8 @@ class RecordingWindow : public PlatformWindow {
     return {WindowEvent::MOUSE_RELEASED, width_ / 2, height_ / 2};
   }
 
- protected:
-  // Not used: nextEvent answers directly.
-  WindowEvent waitEvent(int) override { return {WindowEvent::TIMED_OUT}; }
-
  private:
   std::shared_ptr<RecordingState> state_;
-  // The window's own clock: it moves only as the waits run out, so each frame's delay is its
-  // pause's length exactly, however long the encoding takes around it.
-  Clock::time_point now_ = Clock::now();
-  Clock::time_point presentedAt_ = now_;
   bool pressed_ = false;
   int width_ = 0;
   int height_ = 0;
@@ -461,10 +449,6 @@ class RecordingPlatform : public Platform {
       raiseError("A recording holds one window only");
     state_->windowOpened = true;
     return std::make_unique<RecordingWindow>(state_);
-  }
-
-  std::unique_ptr<FontFace> openFont(const FontRequest& request) override {
-    return openSystemFont(request);
   }
 
   void showErrorBox(const std::string&, const std::string&) override {}

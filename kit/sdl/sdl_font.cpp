@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/error.h"
 #include "kit/sdl/sdl_support.h"
+#include "kit/system_font.h"
 #include "kit/text.h"
 
 namespace kit {
@@ -193,23 +195,17 @@ class TtfFace : public FontFace {
 
 }  // namespace
 
-std::unique_ptr<FontFace> openSystemFont(const FontRequest& request) {
-  if (request.pixelSize <= 0) {
-    raiseError("openFont: the font size must be positive, not " +
-               std::to_string(request.pixelSize));
-  }
-  // "Courier" stands for the system's Courier New, which Liberation Mono replaces metrically.
+std::unique_ptr<FontFace> openNativeFont(const NativeFontRequest& request) {
   // fontconfig always answers with some face, so the family it found is checked.
-  const bool courier = equalsIgnoringCase(request.family, "Courier");
-  const FontMatch match =
-      findFont(courier ? "Courier New" : request.family, request.bold, request.italic);
-  if (courier &&
-      std::none_of(match.families.begin(), match.families.end(), [](const std::string& family) {
-        return equalsIgnoringCase(family, "Courier New") ||
-               equalsIgnoringCase(family, "Liberation Mono");
-      })) {
-    raiseError("No Courier New font is installed (install the fonts-liberation2 package)");
-  }
+  const FontMatch match = findFont(request.family, request.asked.bold, request.asked.italic);
+  requireCourierStandIn(
+      request,
+      [&](std::string_view standIn) {
+        return std::any_of(
+            match.families.begin(), match.families.end(),
+            [&](const std::string& family) { return equalsIgnoringCase(family, standIn); });
+      },
+      "install the fonts-liberation2 package");
   startFontRenderer();
   // Opened close-on-exec, as SDL would not open it: the face keeps the file open for as long
   // as it lives, and no program started meanwhile should inherit it.
@@ -228,16 +224,16 @@ std::unique_ptr<FontFace> openSystemFont(const FontRequest& request) {
                reasonFor("SDL cannot read from it"));
   }
   // The face closes the source when it is closed, or at once if it cannot be opened.
-  TTF_Font* font = TTF_OpenFontIndexRW(source, 1, request.pixelSize, match.index);
+  TTF_Font* font = TTF_OpenFontIndexRW(source, 1, request.asked.pixelSize, match.index);
   if (font == nullptr)
     raiseError("Cannot open the font file " + match.file + ": " +
                reasonFor("SDL_ttf cannot read it"));
   // Kerning would move glyphs off the positions that the advances give.
   TTF_SetFontKerning(font, 0);
   int style = TTF_STYLE_NORMAL;
-  if (request.bold && !match.bold)
+  if (request.asked.bold && !match.bold)
     style |= TTF_STYLE_BOLD;
-  if (request.italic && !match.italic)
+  if (request.asked.italic && !match.italic)
     style |= TTF_STYLE_ITALIC;
   TTF_SetFontStyle(font, style);
   return std::make_unique<TtfFace>(font);

@@ -89,10 +89,6 @@ class SdlPlatform : public Platform {
     return sdl::openWindow(width, height, title);
   }
 
-  std::unique_ptr<FontFace> openFont(const FontRequest& request) override {
-    return openSystemFont(request);
-  }
-
   void showErrorBox(const std::string& caption, const std::string& text) override {
     // With no display the box would only fail; the console already carries the report.
     if (!sdl::displayAvailable())

@@ -21,15 +21,19 @@ mergeInto(LibraryManager.library, {
     // microseconds; the estimate follows what the timers have done lately.
     lateness: 1.0,
 
-    // Kinds of event and keys, as the kit numbers them (kit/backend.h).
+    // Kinds of event and keys, as the kit numbers them (kit/events.h). The build reads the
+    // kinds and KEY from these lines and fails unless each has the kit's number, and unless
+    // KEYS names only keys of KEY (kit/web/page_numbers.cmake).
     TIMED_OUT: 0,
     MOUSE_PRESSED: 1,
     MOUSE_RELEASED: 2,
     KEY_PRESSED: 3,
     CLOSE_REQUESTED: 5,
-    KEYS: {' ': 0, 'ArrowRight': 1, '.': 2, '+': 3, '=': 4, '-': 5, '0': 6, 'Escape': 7, 'q': 8,
-           'Q': 8},
-    OTHER_KEY: 9,
+    KEY: {SPACE: 0, RIGHT: 1, PERIOD: 2, PLUS: 3, EQUALS: 4, MINUS: 5, ZERO: 6, ESCAPE: 7, Q: 8,
+          OTHER: 9},
+    // The key of KEY that each of the browser's key names stands for.
+    KEYS: {' ': 'SPACE', 'ArrowRight': 'RIGHT', '.': 'PERIOD', '+': 'PLUS', '=': 'EQUALS',
+           '-': 'MINUS', '0': 'ZERO', 'Escape': 'ESCAPE', 'q': 'Q', 'Q': 'Q'},
 
     init: function() {
       quilloWeb.channel = new MessageChannel();
@@ -54,7 +58,7 @@ mergeInto(LibraryManager.library, {
 
     post: function(kind, x, y, key) {
       if (kind !== quilloWeb.TIMED_OUT) {
-        quilloWeb.events.push([kind, x, y, key === undefined ? quilloWeb.OTHER_KEY : key]);
+        quilloWeb.events.push([kind, x, y, key === undefined ? quilloWeb.KEY.OTHER : key]);
       }
       const wake = quilloWeb.wakeUp;
       if (wake) {
@@ -162,11 +166,11 @@ mergeInto(LibraryManager.library, {
       if (event.repeat) return;
       const key = quilloWeb.KEYS[event.key];
       if (key === undefined) {
-        quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, quilloWeb.OTHER_KEY);
+        quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, quilloWeb.KEY.OTHER);
         return;
       }
       event.preventDefault();
-      quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, key);
+      quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, quilloWeb.KEY[key]);
     };
     quilloWeb.detach(canvas);
     Object.keys(handlers).forEach(function(name) {

@@ -12,7 +12,6 @@
 
 #include "kit/backend.h"
 #include "kit/error.h"
-#include "kit/text.h"
 #include "kit/web/web_platform.h"
 
 extern "C" {
@@ -124,10 +123,6 @@ class WebPlatform : public Platform {
     return std::make_unique<WebWindow>(width, height, title);
   }
 
-  std::unique_ptr<FontFace> openFont(const FontRequest& request) override {
-    return openSystemFont(request);
-  }
-
   void showErrorBox(const std::string& caption, const std::string& text) override {
     quillo_error_box(caption.c_str(), text.c_str());
   }
@@ -141,16 +136,10 @@ std::unique_ptr<Platform> makeDefaultPlatform() {
   return std::make_unique<WebPlatform>();
 }
 
-std::unique_ptr<FontFace> openSystemFont(const FontRequest& request) {
-  if (request.pixelSize <= 0) {
-    raiseError("openFont: the font size must be positive, not " +
-               std::to_string(request.pixelSize));
-  }
-  // "Courier" stands for Courier New, as on the desktop; the size is pixels per em there too.
-  const std::string family =
-      equalsIgnoringCase(request.family, "Courier") ? "Courier New" : request.family;
-  return std::make_unique<WebFace>(
-      quillo_font_open(family.c_str(), request.bold, request.italic, request.pixelSize));
+// The size is pixels per em here too, as on the desktop.
+std::unique_ptr<FontFace> openNativeFont(const NativeFontRequest& request) {
+  return std::make_unique<WebFace>(quillo_font_open(request.family.c_str(), request.asked.bold,
+                                                    request.asked.italic, request.asked.pixelSize));
 }
 
 void reportRunEnded(int status) {

@@ -9,10 +9,12 @@
 #include <cwctype>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/backend.h"
 #include "kit/error.h"
+#include "kit/system_font.h"
 #include "kit/text.h"
 #include "kit/win32/win32_text.h"
 
@@ -192,23 +194,19 @@ class GdiFace : public FontFace {
 
 }  // namespace
 
-std::unique_ptr<FontFace> openSystemFont(const FontRequest& request) {
-  if (request.pixelSize <= 0) {
-    raiseError("openFont: the font size must be positive, not " +
-               std::to_string(request.pixelSize));
-  }
-  // "Courier" stands for the system's Courier New. GDI always answers with some face, so the
-  // face it chose is checked; a fixed-pitch modern face is asked for, which keeps a stand-in
-  // monospaced wherever Courier New itself is missing.
-  const bool courier = equalsIgnoringCase(request.family, "Courier");
-  const std::wstring asked = courier ? L"Courier New" : wideFromUtf8(request.family);
+std::unique_ptr<FontFace> openNativeFont(const NativeFontRequest& request) {
+  // GDI always answers with some face, so the face it chose is checked; a fixed-pitch modern
+  // face is asked for Courier, which keeps a stand-in monospaced wherever Courier New itself
+  // is missing.
+  const bool courier = request.courier;
+  const std::wstring asked = wideFromUtf8(request.family);
   const HFONT font = CreateFontW(
-      -request.pixelSize, 0, 0, 0, request.bold ? FW_BOLD : FW_NORMAL,
-      request.italic ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
+      -request.asked.pixelSize, 0, 0, 0, request.asked.bold ? FW_BOLD : FW_NORMAL,
+      request.asked.italic ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
       CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
       static_cast<DWORD>(courier ? (FIXED_PITCH | FF_MODERN) : DEFAULT_PITCH), asked.c_str());
   if (font == nullptr)
-    raiseError("Cannot open the font \"" + request.family +
+    raiseError("Cannot open the font \"" + request.asked.family +
                "\": " + systemErrorText(GetLastError()));
   const HDC dc = CreateCompatibleDC(nullptr);
   if (dc == nullptr) {
@@ -216,12 +214,13 @@ std::unique_ptr<FontFace> openSystemFont(const FontRequest& request) {
     raiseError("Cannot measure text: " + systemErrorText(GetLastError()));
   }
   const HGDIOBJ previous = SelectObject(dc, font);
-  auto face = std::make_unique<GdiFace>(dc, font, previous, request.pixelSize);
+  auto face = std::make_unique<GdiFace>(dc, font, previous, request.asked.pixelSize);
   if (courier) {
     wchar_t chosen[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, chosen);
-    if (!sameFaceName(chosen, L"Courier New") && !sameFaceName(chosen, L"Liberation Mono"))
-      raiseError("No Courier New font is installed");
+    requireCourierStandIn(request, [&](std::string_view standIn) {
+      return sameFaceName(chosen, wideFromUtf8(standIn));
+    });
   }
   return face;
 }

@@ -48,10 +48,6 @@ class Win32Platform : public Platform {
     return openWin32Window(width, height, title);
   }
 
-  std::unique_ptr<FontFace> openFont(const FontRequest& request) override {
-    return openSystemFont(request);
-  }
-
   void showErrorBox(const std::string& caption, const std::string& text) override {
     MessageBoxW(nullptr, wideFromUtf8(text).c_str(), wideFromUtf8(caption).c_str(),
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);

@@ -14,8 +14,8 @@
 #include <system_error>
 #include <utility>
 
-#include "kit/backend.h"
 #include "kit/error.h"
+#include "kit/platform.h"
 #include "kit/record/gif_recording.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "kit/backend.h"
 #include "kit/error.h"
 #include "kit/number_text.h"
+#include "kit/platform.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ double zoomForDesktopScale(double desktopScale) {
 double zoomFromEnvironment() {
   const char* setting = std::getenv("QUILLO_ZOOM");
   if (setting == nullptr || *setting == '\0')
-    return zoomForDesktopScale(kit::platform().desktopScale());
+    return zoomForDesktopScale(kit::desktopScale());
   const std::optional<double> zoom = numberIn(setting);
   if (!zoom || *zoom < MIN_ZOOM || *zoom > MAX_ZOOM || std::floor(*zoom * 4) != *zoom * 4) {
     kit::raiseError("QUILLO_ZOOM must be a number from 1 to 4 in steps of 0.25, not \"" +

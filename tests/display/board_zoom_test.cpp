@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "display/puzzle_display.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 #include "kit/stack.h"
+#include "kit/system_font.h"
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
 #include "test_support.h"

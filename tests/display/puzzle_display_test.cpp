@@ -11,8 +11,9 @@
 
 #include "kit/color.h"
 #include "kit/error.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 #include "kit/stack.h"
+#include "kit/system_font.h"
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
 #include "test_support.h"

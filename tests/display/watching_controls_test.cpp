@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/puzzle_display.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 #include "kit/stack.h"
 #include "reader/puzzle_file.h"
 #include "search/counting_display.h"

@@ -16,7 +16,7 @@
 #include "driver/command_line.h"
 #include "headless_run.h"
 #include "kit/entry.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 #include "search/path_search.h"
 #include "test_support.h"
 

@@ -22,7 +22,7 @@
 #include "headless_run.h"
 #include "kit/color.h"
 #include "kit/entry.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 #include "kit/stack.h"
 #include "reader/puzzle_file.h"
 #include "search/counting_display.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 #include "test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/error.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 
 namespace {
 

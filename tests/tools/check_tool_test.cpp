@@ -19,7 +19,7 @@
 #include "driver/driver.h"
 #include "headless_run.h"
 #include "kit/entry.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
 #include "search_reference.h"

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "kit/error.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
+#include "kit/system_font.h"
 #include "test_support.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "kit/backend.h"
 #include "kit/error.h"
 #include "kit/graphics_window.h"
+#include "kit/system_font.h"
 
 namespace {
 

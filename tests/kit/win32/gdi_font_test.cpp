@@ -9,7 +9,8 @@
 
 #include "kit/backend.h"
 #include "kit/graphics_window.h"
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
+#include "kit/system_font.h"
 
 namespace {
 

@@ -1,16 +1,17 @@
 // The headless platform: windows that record into a log and answer from a script.
-#include "kit/headless_platform.h"
+#include "kit/headless/headless_platform.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "kit/error.h"
+#include "kit/paced_clock_window.h"
 
 namespace kit {
 namespace {
 
-class HeadlessWindow : public PlatformWindow {
+class HeadlessWindow : public PacedClockWindow {
  public:
   explicit HeadlessWindow(std::shared_ptr<HeadlessLog> log) : log_(std::move(log)) {
     log_->windowsOpened++;
@@ -18,15 +19,12 @@ class HeadlessWindow : public PlatformWindow {
   ~HeadlessWindow() override { log_->windowsClosed++; }
 
   void present(const Image& image, const PixelRect& changed) override {
-    // A pause takes its deadline just before presenting, so the time from here to the
-    // deadline is the pause's length, however long the copy below takes.
-    presentedAt_ = now_;
+    // Before the copy below, so that however long it takes the pause is measured in full.
+    presented();
     log_->presents++;
     log_->changedRects.push_back(changed);
     log_->lastShown = std::make_unique<Image>(image);
   }
-
-  Clock::time_point now() const override { return now_; }
 
   // The script stands for events still to come, so there is nothing pending to drop.
   void discardPendingInput() override {}
@@ -50,22 +48,12 @@ class HeadlessWindow : public PlatformWindow {
     return {WindowEvent::TIMED_OUT};
   }
 
- protected:
-  // Not used: nextEvent answers from the script directly.
-  WindowEvent waitEvent(int) override { return {WindowEvent::TIMED_OUT}; }
-
  private:
   // A wait that runs out takes the window's clock to its deadline.
   void recordPause(Clock::time_point deadline) {
-    const std::chrono::duration<double, std::milli> length = deadline - presentedAt_;
-    log_->pauses.push_back(std::round(length.count()));
-    now_ = std::max(now_, deadline);
+    log_->pauses.push_back(std::round(runOut(deadline)));
   }
 
-  // The window's own clock: it stands still but for the waits that run out, so what a pause
-  // records is its length and nothing of the time the test takes around it.
-  Clock::time_point now_ = Clock::now();
-  Clock::time_point presentedAt_ = now_;
   // Shared, so that a window outliving its platform still has a log to write to.
   std::shared_ptr<HeadlessLog> log_;
 };
@@ -79,10 +67,6 @@ class HeadlessPlatform : public Platform {
 
   std::unique_ptr<PlatformWindow> openWindow(int, int, const std::string&) override {
     return std::make_unique<HeadlessWindow>(log_);
-  }
-
-  std::unique_ptr<FontFace> openFont(const FontRequest& request) override {
-    return openSystemFont(request);
   }
 
   void showErrorBox(const std::string& caption, const std::string& text) override {

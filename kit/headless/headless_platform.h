@@ -40,7 +40,8 @@ struct HeadlessLog {
 
 // Installs a headless platform and returns its log, which lives until the next install.
 // A wait with no deadline and nothing scripted raises ErrorException instead of hanging.
-// Its desktop scale is desktopScale. Fonts come from the build's own rasterizer.
+// Its desktop scale is desktopScale. Fonts come from the rasterizer the test links
+// (openSystemFont).
 HeadlessLog& installHeadlessPlatform(double desktopScale = 1);
 
 }  // namespace kit

@@ -32,6 +32,7 @@
 
 #include "kit/error.h"
 #include "kit/paced_clock_window.h"
+#include "kit/platform.h"
 
 namespace kit {
 namespace {
@@ -648,6 +649,14 @@ GifRecording::~GifRecording() {
 
 std::unique_ptr<Platform> GifRecording::platform() {
   return std::make_unique<RecordingPlatform>(state_);
+}
+
+RecordingInstalled::RecordingInstalled(GifRecording& recording) {
+  installPlatform(recording.platform());
+}
+
+RecordingInstalled::~RecordingInstalled() {
+  installPlatform(nullptr);
 }
 
 void GifRecording::finish() {

@@ -15,21 +15,9 @@
 #include <utility>
 
 #include "kit/error.h"
-#include "kit/platform.h"
 #include "kit/record/gif_recording.h"
 
 namespace {
-
-// The build's own platform comes back once the recording is over, however it ends.
-class PlatformInstalled {
- public:
-  explicit PlatformInstalled(std::unique_ptr<kit::Platform> platform) {
-    kit::installPlatform(std::move(platform));
-  }
-  ~PlatformInstalled() { kit::installPlatform(nullptr); }
-  PlatformInstalled(const PlatformInstalled&) = delete;
-  PlatformInstalled& operator=(const PlatformInstalled&) = delete;
-};
 
 // While the show is recorded, a console line that cannot be written (standard output on a
 // full disk, or a pipe whose reader went away while the program ignores SIGPIPE) ends the
@@ -108,7 +96,7 @@ void record(const ProgramOptions& options, const std::function<void()>& show) {
   }
   kit::GifRecording recording(options.recordFile);
   {
-    const PlatformInstalled installed(recording.platform());
+    const kit::RecordingInstalled installed(recording);
     const ConsoleWriteCheck console(std::cout, options.recordFile);
     show();
     console.check();

@@ -13,7 +13,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DQUILLO_WERROR=ON
 endif
 
-.PHONY: all build run example-gif install uninstall package package-check test fresh-check \
+.PHONY: all build run example-gif docs-gif install uninstall package package-check test fresh-check \
   bench sanitize fuzz format clean web web-test windows windows-zip windows-test windows-bench
 
 all: build
@@ -66,6 +66,14 @@ package-check: package
 example-gif: build
 	./$(BUILD_DIR)/quillo --record $(BUILD_DIR)/quillo-example.gif quillo-puzzle.txt </dev/null
 	@echo "$(BUILD_DIR)/quillo-example.gif: $$(wc -c <$(BUILD_DIR)/quillo-example.gif) bytes"
+
+# The README's picture, docs/quillo.gif, kept in the repository: the show of a generated 16 x 12
+# puzzle, chosen for a small file whose board still reads well. The same build gives the same
+# bytes, so after a change to the board's looks this makes the picture that goes with it.
+docs-gif: build
+	./$(BUILD_DIR)/tools/quillo-generate 16 12 --seconds 24 --seed 2 >$(BUILD_DIR)/docs-puzzle.txt
+	./$(BUILD_DIR)/quillo --record docs/quillo.gif $(BUILD_DIR)/docs-puzzle.txt </dev/null
+	@echo "docs/quillo.gif: $$(wc -c <docs/quillo.gif) bytes"
 
 test:
 	@scripts/setup.sh test

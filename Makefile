@@ -146,16 +146,18 @@ windows:
 windows-zip: windows
 	scripts/windows-zip.sh $(WINDOWS_BUILD_DIR)
 
-# The unit tests cross-built and run under Wine (CTest's emulator), then quillo.exe itself in
-# Wine's windows, each in a private Wine prefix with its own X server.
+# The unit tests cross-built and run under Wine (CTest's emulator); the resources read back
+# from each .exe; then quillo.exe itself in Wine's windows. Each Wine run has a private Wine
+# prefix with its own X server.
 windows-test: windows
 	@scripts/setup.sh windows-test $(WINDOWS_BUILD_DIR)/giflib-source
 	$(WINDOWS_CONFIGURE) -DQUILLO_TESTS=ON
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 	cmake -S tests/wine -B $(WINDOWS_BUILD_DIR)/wine-tests \
-	  -DQUILLO_WINDOWS_PROGRAM=$(abspath $(WINDOWS_BUILD_DIR))/quillo.exe $(CMAKE_FLAGS)
+	  -DQUILLO_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD_DIR)) $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD_DIR)/wine-tests -j $(JOBS)
 	scripts/wine-session.sh ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(WINDOWS_BUILD_DIR)/wine-tests/wine_resource_tests
 	scripts/wine-session.sh $(WINDOWS_BUILD_DIR)/wine-tests/wine_window_tests
 
 # make bench's figures for quillo.exe under Wine.

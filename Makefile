@@ -147,8 +147,8 @@ windows-zip: windows
 	scripts/windows-zip.sh $(WINDOWS_BUILD_DIR)
 
 # The unit tests cross-built and run under Wine (CTest's emulator); the resources read back
-# from each .exe; then quillo.exe itself in Wine's windows. Each Wine run has a private Wine
-# prefix with its own X server.
+# from each .exe; then quillo.exe itself in Wine's windows, and the programs on files of every
+# kind of name. Each Wine run has a private Wine prefix with its own X server.
 windows-test: windows
 	@scripts/setup.sh windows-test $(WINDOWS_BUILD_DIR)/giflib-source
 	$(WINDOWS_CONFIGURE) -DQUILLO_TESTS=ON
@@ -159,6 +159,7 @@ windows-test: windows
 	scripts/wine-session.sh ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(WINDOWS_BUILD_DIR)/wine-tests/wine_resource_tests
 	scripts/wine-session.sh $(WINDOWS_BUILD_DIR)/wine-tests/wine_window_tests
+	scripts/wine-session.sh $(WINDOWS_BUILD_DIR)/wine-tests/wine_file_name_tests
 
 # make bench's figures for quillo.exe under Wine.
 windows-bench:

@@ -2,7 +2,8 @@
 # (the toolchain file's RC compiler) and linked into its .exe: a manifest, the project's icon,
 # and version information from project()'s one version. The icon is made here from
 # data/quillo.svg at the sizes Windows asks for (the 256-pixel one kept as PNG, as Explorer
-# reads it), with rsvg-convert and icotool, which scripts/setup.sh windows installs.
+# reads it), with rsvg-convert and icotool, which scripts/setup.sh windows installs. And the
+# console's UTF-8 while it runs (kit/win32/utf8_console.cpp).
 enable_language(RC)
 
 # Who the programs come from, in their version information and the installer's entry in
@@ -37,7 +38,7 @@ add_custom_command(OUTPUT ${QUILLO_ICON_FILE}
 add_custom_target(quillo_windows_icon DEPENDS ${QUILLO_ICON_FILE})
 
 # quillo_windows_program(TARGET NAME DESCRIPTION): the manifest and the resource script for
-# NAME.exe, made from data/windows/, added to TARGET's sources.
+# NAME.exe, made from data/windows/, and the UTF-8 console, added to TARGET's sources.
 function(quillo_windows_program target name description)
   set(QUILLO_RESOURCE_NAME ${name})
   set(QUILLO_RESOURCE_DESCRIPTION ${description})
@@ -48,7 +49,7 @@ function(quillo_windows_program target name description)
   configure_file(${PROJECT_SOURCE_DIR}/data/windows/quillo.rc.in ${script} @ONLY)
   set_source_files_properties(${script} PROPERTIES
     OBJECT_DEPENDS "${QUILLO_ICON_FILE};${QUILLO_RESOURCE_MANIFEST}")
-  target_sources(${target} PRIVATE ${script})
+  target_sources(${target} PRIVATE ${script} ${PROJECT_SOURCE_DIR}/kit/win32/utf8_console.cpp)
   add_dependencies(${target} quillo_windows_icon)
 endfunction()
 

@@ -22,6 +22,9 @@ set -euo pipefail
 
 WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/quillo-wine-XXXXXX")"
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+# Wine takes the command line's arguments and gives file names to Linux in the locale's
+# encoding: in UTF-8, every name is the same name on both sides, whatever the caller's locale.
+export LC_ALL=C.UTF-8
 log="$WINEPREFIX.log"
 xvfb_pid=""
 end() {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "kit/error.h"
+#include "kit/file_name.h"
 
 namespace kit {
 namespace {
@@ -43,7 +44,7 @@ constexpr std::size_t GIF_MAX_COLORS = 256;
 constexpr std::size_t FREQUENT_ENTRIES = 128;
 
 std::string quotedPath(const std::filesystem::path& path) {
-  return "\"" + path.string() + "\"";
+  return "\"" + utf8FromPath(path) + "\"";
 }
 
 [[noreturn]] void cannotWrite(const std::filesystem::path& target, const std::string& reason) {
@@ -473,8 +474,8 @@ class RecordingPlatform : public Platform {
 std::filesystem::path temporaryNameBeside(const std::filesystem::path& target, unsigned number) {
   char digits[16];
   std::snprintf(digits, sizeof digits, ".%08x.part", number);
-  std::string name = ".";
-  name += target.filename().string();
+  std::filesystem::path name = ".";
+  name += target.filename();
   name += digits;
   return target.parent_path() / name;
 }
@@ -490,7 +491,7 @@ GifRecording::GifRecording(const std::filesystem::path& target)
   if (std::filesystem::exists(target, error)) {
     // Only a file that could be written is replaced. Opened for appending, it is not changed.
     errno = 0;
-    std::FILE* existing = std::fopen(target.string().c_str(), "ab");
+    std::FILE* existing = openFile(target, "ab");
     if (existing == nullptr)
       cannotWrite(target, reasonOf(errno));
     std::fclose(existing);
@@ -506,7 +507,7 @@ GifRecording::GifRecording(const std::filesystem::path& target)
     // Guarded before it exists, so that no signal finds the file there and unguarded.
     state_->removedOnSignal.emplace(state_->temporary);
     errno = 0;
-    state_->file = std::fopen(state_->temporary.string().c_str(), "wb");
+    state_->file = openFile(state_->temporary, "wb");
     if (state_->file == nullptr)
       cannotWrite(target, reasonOf(errno));
     state_->writer.emplace(state_->file, target);

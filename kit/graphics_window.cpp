@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "kit/backend.h"
 #include "kit/color.h"
@@ -96,6 +97,18 @@ double checkedZoom(double zoom) {
 
 // Beyond this many separate rectangles drawn between two presents, they are merged into one.
 constexpr std::size_t MAX_DRAWN_RECTS = 512;
+
+// Marks a wait as under way for as long as it lasts, however it ends.
+class Waiting {
+ public:
+  explicit Waiting(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Waiting() { flag_ = false; }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 }  // namespace
 
@@ -289,13 +302,15 @@ void GraphicsWindow::handle(const WindowEvent& event) {
 }
 
 void GraphicsWindow::pause(double milliseconds) {
+  const Waiting waiting(waiting_);
   // The deadline is taken just before presenting, so that the time the screen takes is part
-  // of the pause rather than added to it.
+  // of the pause rather than added to it; so is the time of the titles sent since the last
+  // wait.
   const double scaled = milliseconds > 0 ? std::floor(milliseconds * pauseScale_) : 0;
   // Held below a few decades so that the deadline cannot overflow the clock.
   const auto length = std::chrono::milliseconds(static_cast<long long>(std::min(scaled, 1e12)));
   const PixelRect changed = takeChanged();
-  Clock::time_point deadline = now() + length;
+  Clock::time_point deadline = now() + length - std::exchange(titleTime_, Clock::duration::zero());
   window_->present(image_, changed);
   // The scale the deadline stands for: a new one stretches or shrinks what is left.
   double scale = pauseScale_;
@@ -327,6 +342,9 @@ void GraphicsWindow::pause(double milliseconds) {
 }
 
 void GraphicsWindow::waitForClick() {
+  const Waiting waiting(waiting_);
+  // A wait of no set length has no time to take a title's off.
+  titleTime_ = Clock::duration::zero();
   present();
   // Only a click that starts during this wait counts.
   window_->discardPendingInput();
@@ -368,7 +386,13 @@ void GraphicsWindow::setPauseScale(double scale) {
 }
 
 void GraphicsWindow::setTitle(const std::string& title) {
+  if (waiting_) {
+    window_->setTitle(title);
+    return;
+  }
+  const Clock::time_point start = now();
   window_->setTitle(title);
+  titleTime_ += now() - start;
 }
 
 Clock::time_point GraphicsWindow::now() const {

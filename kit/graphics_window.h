@@ -82,6 +82,9 @@ class GraphicsWindow {
   // The factor of every later pause, and of what is left of a pause under way.
   void setPauseScale(double scale);
   double pauseScale() const { return pauseScale_; }
+  // Sent at once. Sent between two waits, its time is taken off the next pause, as the time
+  // the screen takes is: a title kept up to date never lengthens the show, however slowly the
+  // system takes it (about a millisecond under Wine, where a pause is 20).
   void setTitle(const std::string& title);
   double zoom() const { return zoom_; }
   // Pixels across a line one window unit wide.
@@ -124,6 +127,10 @@ class GraphicsWindow {
   std::function<void(Key)> keyHandler_;
   bool paused_ = false;
   int steps_ = 0;  // pauses still to let through while paused
+  // Whether a wait is under way (a key's title is then the wait's own time), and how long
+  // the titles sent since the last wait took, on the window's clock.
+  bool waiting_ = false;
+  Clock::duration titleTime_{};
 };
 
 }  // namespace kit

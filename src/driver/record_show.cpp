@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "kit/error.h"
+#include "kit/file_name.h"
 #include "kit/record/gif_recording.h"
 
 namespace {
@@ -90,11 +91,12 @@ class ConsoleWriteCheck : public std::streambuf {
 void record(const ProgramOptions& options, const std::function<void()>& show) {
   std::error_code error;
   // Moved into place at the end, the recording would put the puzzle it shows out of reach.
-  if (std::filesystem::equivalent(options.recordFile, options.puzzleFile, error)) {
+  const std::filesystem::path target = kit::pathFromUtf8(options.recordFile);
+  if (std::filesystem::equivalent(target, kit::pathFromUtf8(options.puzzleFile), error)) {
     kit::raiseError("Cannot write the recording \"" + options.recordFile +
                     "\": it is the puzzle file");
   }
-  kit::GifRecording recording(options.recordFile);
+  kit::GifRecording recording(target);
   {
     const kit::RecordingInstalled installed(recording);
     const ConsoleWriteCheck console(std::cout, options.recordFile);

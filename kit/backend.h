@@ -17,7 +17,27 @@ namespace kit {
 using Clock = std::chrono::steady_clock;
 
 // The keys a program may give a meaning to; every other key is OTHER.
-enum class Key { SPACE, RIGHT, PERIOD, PLUS, EQUALS, MINUS, ZERO, ESCAPE, Q, OTHER };
+enum class Key {
+  SPACE,
+  RIGHT,
+  PERIOD,
+  PLUS,
+  EQUALS,
+  MINUS,
+  ZERO,
+  ESCAPE,
+  Q,
+  LEFT,
+  COMMA,
+  PAGE_UP,
+  PAGE_DOWN,
+  HOME,
+  END,
+  OTHER
+};
+
+// Steps of a show worth finding again on a control that moves through it.
+enum class StepMark { DEAD_END, SOLUTION };
 
 struct WindowEvent {
   enum Kind {
@@ -27,12 +47,14 @@ struct WindowEvent {
     KEY_PRESSED,      // a key went down (held keys repeating are OTHER)
     EXPOSED,          // part of the window needs showing again
     CLOSE_REQUESTED,  // the user asked to close the window
+    STEP_CHOSEN,      // the user chose a step of the show to see (the page's slider)
     OTHER,            // anything else (motion, focus): ignored
   };
   Kind kind = TIMED_OUT;
   int x = 0;  // for mouse events, in the window's pixels
   int y = 0;
   Key key = Key::OTHER;  // for KEY_PRESSED
+  long step = 0;         // for STEP_CHOSEN, counted from 1
 };
 
 class PlatformWindow {
@@ -47,6 +69,11 @@ class PlatformWindow {
   // recording keeps it as its last picture. Must not throw.
   virtual void closing(const Image& /*image*/, const PixelRect& /*changed*/) {}
   virtual void setTitle(const std::string& title) = 0;
+  // Where a show that can be gone through step by step stands, for a platform with a control
+  // that moves along it (the page's slider): steps 1 to reached so far, the board showing
+  // position. A platform with no such control ignores it, and the marks too.
+  virtual void showStepPosition(long /*position*/, long /*reached*/) {}
+  virtual void markStep(long /*step*/, StepMark /*mark*/) {}
   // Events that arrived before now are discarded, except close requests and exposures,
   // which are kept for the next nextEvent.
   virtual void discardPendingInput() = 0;

@@ -279,9 +279,17 @@ void GraphicsWindow::handle(const WindowEvent& event) {
       if (keyHandler_)
         keyHandler_(event.key);
       break;
-    default:
+    case WindowEvent::STEP_CHOSEN:
+      if (stepHandler_)
+        stepHandler_(event.step);
       break;
+    default:
+      return;
   }
+  // A handler that drew (taking the board to another step, say) is shown at once, whether the
+  // wait goes on for a while or holds.
+  if (!drawn_.empty())
+    present();
 }
 
 void GraphicsWindow::pause(double milliseconds) {
@@ -344,6 +352,10 @@ void GraphicsWindow::setKeyHandler(std::function<void(Key)> handler) {
   keyHandler_ = std::move(handler);
 }
 
+void GraphicsWindow::setStepHandler(std::function<void(long)> handler) {
+  stepHandler_ = std::move(handler);
+}
+
 void GraphicsWindow::setPaused(bool paused) {
   paused_ = paused;
   steps_ = 0;
@@ -365,6 +377,14 @@ void GraphicsWindow::setPauseScale(double scale) {
 
 void GraphicsWindow::setTitle(const std::string& title) {
   window_->setTitle(title);
+}
+
+void GraphicsWindow::showStepPosition(long position, long reached) {
+  window_->showStepPosition(position, reached);
+}
+
+void GraphicsWindow::markStep(long step, StepMark mark) {
+  window_->markStep(step, mark);
 }
 
 }  // namespace kit

@@ -65,7 +65,10 @@ class GraphicsWindow {
 
   // Keys pressed while either wait blocks go to this handler, which may pause, step or
   // rescale the window, or raise WindowClosed to end the run as closing the window does.
+  // Whatever it draws is on the screen before the wait goes on.
   void setKeyHandler(std::function<void(Key)> handler);
+  // Likewise for a step of the show chosen on the platform's control (see showStepPosition).
+  void setStepHandler(std::function<void(long)> handler);
   // A paused window holds every pause at its start (or, paused during one, where it stands)
   // until it is resumed; then the pause runs what was left of it.
   void setPaused(bool paused);
@@ -77,6 +80,9 @@ class GraphicsWindow {
   void setPauseScale(double scale);
   double pauseScale() const { return pauseScale_; }
   void setTitle(const std::string& title);
+  // For a platform with a control that moves through the show (PlatformWindow's).
+  void showStepPosition(long position, long reached);
+  void markStep(long step, StepMark mark);
   double zoom() const { return zoom_; }
   // The time on the clock the pauses are measured by: the steady clock, unless the platform
   // keeps its own.
@@ -113,6 +119,7 @@ class GraphicsWindow {
   std::vector<std::uint32_t> shown_;
   std::vector<PixelRect> drawn_;
   std::function<void(Key)> keyHandler_;
+  std::function<void(long)> stepHandler_;
   bool paused_ = false;
   int steps_ = 0;  // pauses still to let through while paused
 };

@@ -29,7 +29,7 @@ mergeInto(LibraryManager.library, {
     CLOSE_REQUESTED: 5,
     KEYS: {' ': 0, 'ArrowRight': 1, '.': 2, '+': 3, '=': 4, '-': 5, '0': 6, 'Escape': 7, 'q': 8,
            'Q': 8},
-    OTHER_KEY: 9,
+    OTHER_KEY: 15,
 
     init: function() {
       quilloWeb.channel = new MessageChannel();

@@ -27,8 +27,9 @@ mergeInto(LibraryManager.library, {
     MOUSE_RELEASED: 2,
     KEY_PRESSED: 3,
     CLOSE_REQUESTED: 5,
+    STEP_CHOSEN: 6,
     KEYS: {' ': 0, 'ArrowRight': 1, '.': 2, '+': 3, '=': 4, '-': 5, '0': 6, 'Escape': 7, 'q': 8,
-           'Q': 8},
+           'Q': 8, 'ArrowLeft': 9, ',': 10, 'PageUp': 11, 'PageDown': 12, 'Home': 13, 'End': 14},
     OTHER_KEY: 15,
 
     init: function() {

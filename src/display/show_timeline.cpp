@@ -120,18 +120,16 @@ void ShowTimeline::touch(std::size_t cell) {
   touchedBefore_.push_back(shown_[cell]);
 }
 
-void ShowTimeline::undo(long step) {
-  const std::size_t first = changesBefore(step - 1);
-  for (std::size_t i = changesBefore(step); i > first; i--) {
+void ShowTimeline::undo(std::size_t first, std::size_t last) {
+  for (std::size_t i = last; i > first; i--) {
     const std::uint32_t cell = changeCells_[i - 1];
     touch(cell);
     shown_[cell] = static_cast<Color>(changeColors_[i - 1] >> 8);
   }
 }
 
-void ShowTimeline::redo(long step) {
-  const std::size_t last = changesBefore(step);
-  for (std::size_t i = changesBefore(step - 1); i < last; i++) {
+void ShowTimeline::redo(std::size_t first, std::size_t last) {
+  for (std::size_t i = first; i < last; i++) {
     const std::uint32_t cell = changeCells_[i];
     touch(cell);
     shown_[cell] = static_cast<Color>(changeColors_[i] & 0xff);

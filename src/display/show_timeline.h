@@ -61,8 +61,9 @@ class ShowTimeline {
   long nextDeadEnd(long step) const;
 
   // Takes the board to step (1 to reached()), calling paint(cell, color) once for every cell
-  // whose colour there differs from what the board shows now. Does nothing while changes of
-  // the forward run wait for their step to end.
+  // whose colour there differs from what the board shows now. Changes of the forward run still
+  // waiting for their step to end belong to the board at the furthest step: they are taken
+  // off as the board goes back, and put on again as it comes back there.
   template <typename Paint>
   void moveTo(long step, Paint&& paint);
 
@@ -74,8 +75,9 @@ class ShowTimeline {
   static constexpr long CHECKPOINT = 1024;
 
   void change(std::size_t cell, Color color);
-  void undo(long step);
-  void redo(long step);
+  // Undoes or redoes the changes from first to last, the last one first when undoing.
+  void undo(std::size_t first, std::size_t last);
+  void redo(std::size_t first, std::size_t last);
   void touch(std::size_t cell);
   std::size_t changesBefore(long step) const {
     return step == 0 ? 0 : stepEnds_[static_cast<std::size_t>(step - 1)];
@@ -99,13 +101,18 @@ class ShowTimeline {
 
 template <typename Paint>
 void ShowTimeline::moveTo(long step, Paint&& paint) {
-  if (step < 1 || step > reached() || step == position_ ||
-      changeCells_.size() != changesBefore(reached()))
+  if (step < 1 || step > reached() || step == position_)
     return;
-  while (position_ > step)
-    undo(position_--);
-  while (position_ < step)
-    redo(++position_);
+  const std::size_t ended = changesBefore(reached());
+  if (position_ == reached())
+    undo(ended, changeCells_.size());
+  if (step < position_)
+    undo(changesBefore(step), changesBefore(position_));
+  else
+    redo(changesBefore(position_), changesBefore(step));
+  position_ = step;
+  if (position_ == reached())
+    redo(ended, changeCells_.size());
   for (std::size_t i = 0; i < touchedCells_.size(); i++) {
     const std::uint32_t cell = touchedCells_[i];
     touched_[cell] = 0;

@@ -113,27 +113,33 @@ TEST(ShowTimeline, CountsAndDeadEndsAreThoseOfTheStepsUpToIt) {
   }
 }
 
-TEST(ShowTimeline, NoMoveWhileTheForwardRunsChangesWaitForTheirStep) {
+TEST(ShowTimeline, ChangesWaitingForTheirStepGoOffAndOnWithTheFurthestStep) {
   ShowTimeline timeline;
   timeline.open({0, 0, 0});
   timeline.noteCell(0, 1);
   timeline.endStep(ShowStep::ENTERED);
   timeline.noteCell(1, 1);
   timeline.endStep(ShowStep::ENTERED);
-  // Drawn, but its step has not ended yet.
+  // Drawn after the last step's pause, before the next step's.
   timeline.noteCell(2, 3);
-  Board board{{1, 1, 3}};
-  board.moveTo(timeline, 1);
-  EXPECT_EQ(timeline.position(), 2);
-  EXPECT_EQ(board.paints, 0);
-  timeline.endStep(ShowStep::DEAD_END);
+  timeline.noteCell(1, 2);
+  Board board{{1, 2, 3}};
   board.moveTo(timeline, 1);
   EXPECT_EQ(board.cells, (std::vector<Color>{1, 0, 0}));
+  board.moveTo(timeline, 2);
+  EXPECT_EQ(board.cells, (std::vector<Color>{1, 2, 3}));
+  // Once their step ends they are its own.
+  timeline.endStep(ShowStep::DEAD_END);
+  board.moveTo(timeline, 2);
+  EXPECT_EQ(board.cells, (std::vector<Color>{1, 1, 0}));
+  board.moveTo(timeline, 3);
+  EXPECT_EQ(board.cells, (std::vector<Color>{1, 2, 3}));
   // Out of range, or where it stands: nothing.
-  for (const long step : {0L, -3L, 4L, 1L})
+  board.paints = 0;
+  for (const long step : {0L, -3L, 4L, 3L})
     board.moveTo(timeline, step);
-  EXPECT_EQ(timeline.position(), 1);
-  EXPECT_EQ(board.paints, 2);
+  EXPECT_EQ(timeline.position(), 3);
+  EXPECT_EQ(board.paints, 0);
 }
 
 TEST(ShowTimeline, TheCleanBoardTakesEveryCellBackToThePlainLook) {

@@ -296,9 +296,17 @@ void GraphicsWindow::handle(const WindowEvent& event) {
       if (keyHandler_)
         keyHandler_(event.key);
       break;
-    default:
+    case WindowEvent::STEP_CHOSEN:
+      if (stepHandler_)
+        stepHandler_(event.step);
       break;
+    default:
+      return;
   }
+  // A handler that drew (taking the board to another step, say) is shown at once, whether the
+  // wait goes on for a while or holds.
+  if (!drawn_.empty())
+    present();
 }
 
 void GraphicsWindow::pause(double milliseconds) {
@@ -366,6 +374,10 @@ void GraphicsWindow::setKeyHandler(std::function<void(Key)> handler) {
   keyHandler_ = std::move(handler);
 }
 
+void GraphicsWindow::setStepHandler(std::function<void(long)> handler) {
+  stepHandler_ = std::move(handler);
+}
+
 void GraphicsWindow::setPaused(bool paused) {
   paused_ = paused;
   steps_ = 0;
@@ -397,6 +409,14 @@ void GraphicsWindow::setTitle(const std::string& title) {
 
 Clock::time_point GraphicsWindow::now() const {
   return window_->now();
+}
+
+void GraphicsWindow::showStepPosition(long position, long reached) {
+  window_->showStepPosition(position, reached);
+}
+
+void GraphicsWindow::markStep(long step, StepMark mark) {
+  window_->markStep(step, mark);
 }
 
 }  // namespace kit

@@ -71,7 +71,10 @@ class GraphicsWindow {
 
   // Keys pressed while either wait blocks go to this handler, which may pause, step or
   // rescale the window, or raise WindowClosed to end the run as closing the window does.
+  // Whatever it draws is on the screen before the wait goes on.
   void setKeyHandler(std::function<void(Key)> handler);
+  // Likewise for a step of the show chosen on the platform's control (see showStepPosition).
+  void setStepHandler(std::function<void(long)> handler);
   // A paused window holds every pause at its start (or, paused during one, where it stands)
   // until it is resumed; then the pause runs what was left of it.
   void setPaused(bool paused);
@@ -86,6 +89,9 @@ class GraphicsWindow {
   // the screen takes is: a title kept up to date never lengthens the show, however slowly the
   // system takes it (about a millisecond under Wine, where a pause is 20).
   void setTitle(const std::string& title);
+  // For a platform with a control that moves through the show (PlatformWindow's).
+  void showStepPosition(long position, long reached);
+  void markStep(long step, StepMark mark);
   double zoom() const { return zoom_; }
   // Pixels across a line one window unit wide.
   int lineWidth() const { return lineWidth_; }
@@ -125,6 +131,7 @@ class GraphicsWindow {
   std::vector<std::uint32_t> shown_;
   std::vector<PixelRect> drawn_;
   std::function<void(Key)> keyHandler_;
+  std::function<void(long)> stepHandler_;
   bool paused_ = false;
   int steps_ = 0;  // pauses still to let through while paused
   // Whether a wait is under way (a key's title is then the wait's own time), and how long

@@ -254,6 +254,18 @@ class Win32Window : public PlatformWindow {
         return Key::SPACE;
       case VK_RIGHT:
         return Key::RIGHT;
+      case VK_LEFT:
+        return Key::LEFT;
+      case VK_OEM_COMMA:
+        return Key::COMMA;
+      case VK_PRIOR:
+        return Key::PAGE_UP;
+      case VK_NEXT:
+        return Key::PAGE_DOWN;
+      case VK_HOME:
+        return Key::HOME;
+      case VK_END:
+        return Key::END;
       case VK_OEM_PERIOD:
       case VK_DECIMAL:
         return Key::PERIOD;

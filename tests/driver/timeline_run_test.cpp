@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -238,7 +239,7 @@ class RandomUser {
     if (what < 17 || !badInput_)
       return chosen(static_cast<long>(random_() % 800));
     if (what == 17) {
-      static const long FAR[] = {0, -1, -1000000, 1L << 40};
+      static const long FAR[] = {0, -1, -1000000, std::numeric_limits<long>::max()};
       return chosen(FAR[random_() % 4]);
     }
     if (what == 18) {

@@ -215,12 +215,15 @@ TEST_F(BoardZoomTest, OutlinesAreOneUnitWideInsideTheBoxesAtEveryZoom) {
       }
       display.drawBoard(blanks);
       const BoardLayout layout(cols, rows, z.zoom);
-      // The gray runs that a line across (or down) the board meets: each box covers its pixels
-      // [from, to) there, with a band of the line's width at either end of them.
-      auto expectedRuns = [&](int count, auto spanOf) {
+      // The gray runs that a line across row `at` (or down column `at`) meets, through count
+      // boxes: each covers its pixels [from, to) there, with a band of the line's width at
+      // either end of them.
+      auto expectedRuns = [&](bool across, int at, int count) {
         std::vector<std::pair<int, int>> runs;
         for (int i = 0; i < count; i++) {
-          const auto [from, to] = spanOf(i);
+          const BoardLayout::Span box = across ? layout.box(at, i) : layout.box(i, at);
+          const int from = across ? box.left : box.top;
+          const int to = across ? box.right : box.bottom;
           runs.emplace_back(from, from + z.line);
           runs.emplace_back(to - z.line, to);
         }
@@ -230,20 +233,12 @@ TEST_F(BoardZoomTest, OutlinesAreOneUnitWideInsideTheBoxesAtEveryZoom) {
         SCOPED_TRACE(pass == 0 ? "as drawn" : "coloured, then white again");
         for (int r = 0; r < rows; r++) {
           const int midY = nearest(layout.centreY(r));
-          const auto across = [&](int c) {
-            const BoardLayout::Span box = layout.box(r, c);
-            return std::pair{box.left, box.right};
-          };
-          EXPECT_EQ(grayRuns(display.image(), midY, true), expectedRuns(cols, across))
+          EXPECT_EQ(grayRuns(display.image(), midY, true), expectedRuns(true, r, cols))
               << "row " << r;
         }
         for (int c = 0; c < cols; c++) {
           const int midX = nearest(layout.centreX(c));
-          const auto down = [&](int r) {
-            const BoardLayout::Span box = layout.box(r, c);
-            return std::pair{box.top, box.bottom};
-          };
-          EXPECT_EQ(grayRuns(display.image(), midX, false), expectedRuns(rows, down))
+          EXPECT_EQ(grayRuns(display.image(), midX, false), expectedRuns(false, c, rows))
               << "column " << c;
         }
         for (int r = 0; r < rows; r++) {

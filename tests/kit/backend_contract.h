@@ -17,17 +17,19 @@ struct Setting {
   std::optional<std::string> value;
 };
 
+// As it stands, for a backend whose session needs nothing set, gives a desktop scale of 1 and
+// cannot be kept from opening windows.
 struct BackendAdapter {
   // What lets the backend open its windows here.
-  std::vector<Setting> forWindows;
+  std::vector<Setting> forWindows = {};
   // What gives the platform a known desktop scale, and that scale.
-  std::vector<Setting> forDesktopScale;
+  std::vector<Setting> forDesktopScale = {};
   double desktopScale = 1;
   // What keeps the backend from opening any window; nullopt where the session cannot be made
   // so from inside the test program.
-  std::optional<std::vector<Setting>> withoutWindows;
+  std::optional<std::vector<Setting>> withoutWindows = std::nullopt;
   // How the report of a window that could not open then ends: the likely cause, named.
-  std::string noWindowHint;
+  std::string noWindowHint = "";
 };
 
 const BackendAdapter& backendAdapter();

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/backend.h"
 #include "kit/error.h"
+#include "kit/events.h"
 #include "kit/grid.h"
 #include "kit/image.h"
 #include "support/files.h"

@@ -41,6 +41,14 @@ struct GifAnimation {
   bool loopsForever = false;  // a NETSCAPE2.0 block with loop count 0
   std::vector<GifFrame> frames;
 
+  // Each frame's delay, in hundredths of a second, in order.
+  std::vector<int> delays() const {
+    std::vector<int> all;
+    for (const GifFrame& frame : frames)
+      all.push_back(frame.delay);
+    return all;
+  }
+
   // Calls show(index, frame, screen) with the screen after each frame in turn.
   template <typename Show>
   void play(Show&& show) const {

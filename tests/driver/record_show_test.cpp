@@ -123,10 +123,7 @@ TEST_F(RecordRun, EveryPauseOfTheShowIsAFrameWithThatDelay) {
   for (const double pause : pauses)
     expected.push_back(static_cast<int>(std::lround(pause / 10)));
   expected.push_back(200);
-  std::vector<int> delays;
-  for (const GifFrame& frame : gif.frames)
-    delays.push_back(frame.delay);
-  ASSERT_EQ(delays, expected);
+  ASSERT_EQ(gif.delays(), expected);
 
   // The walk in playback order, and the frame of its first step: after the click, the
   // search's pauses and the second that follows them.
@@ -208,10 +205,7 @@ TEST_F(RecordRun, ThePauseScaleShortensTheDelaysOfThePauses) {
   for (const double pause : pauses)
     expected.push_back(pause == 20 ? 2 : pause == 100 ? 5 : pause == 1000 ? 50 : -1);
   expected.push_back(200);
-  std::vector<int> delays;
-  for (const GifFrame& frame : decodeGif(folder / "show.gif").frames)
-    delays.push_back(frame.delay);
-  EXPECT_EQ(delays, expected);
+  EXPECT_EQ(decodeGif(folder / "show.gif").delays(), expected);
 }
 
 TEST_F(RecordRun, AnErrorEndsWithStatusOneAndLeavesNoFile) {

@@ -116,10 +116,7 @@ class WrittenPuzzle : public testing::Test {
  protected:
   std::string write(const std::string& content, const std::string& name = "puzzle.txt") {
     const fs::path path = dir_ / name;
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    out.close();
-    EXPECT_TRUE(out) << "could not write " << path;
+    writeFile(path, content);
     return path.string();
   }
 

@@ -41,16 +41,19 @@ inline std::vector<std::string> folderEntries(const std::filesystem::path& folde
   return names;
 }
 
+// Writes content to path, replacing what was there. A write that fails fails the test.
+inline void writeFile(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+  out.close();
+  EXPECT_TRUE(out) << "could not write " << path;
+}
+
 // Writes head, then a hole of holeSize zero bytes that takes no disk space, then tail, to path;
 // returns the path as a string. A write that fails fails the test.
 inline std::string writeSparse(const std::filesystem::path& path, const std::string& head,
                                long long holeSize, const std::string& tail) {
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << head;
-    out.close();
-    EXPECT_TRUE(out) << "could not write " << path;
-  }
+  writeFile(path, head);
   std::filesystem::resize_file(path, head.size() + static_cast<std::uintmax_t>(holeSize));
   std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
   out.seekp(0, std::ios::end);

@@ -124,10 +124,7 @@ TEST_F(Recording, ThePauseScaleIsInTheDelays) {
       kit::installPlatform(nullptr);
       recording.finish();
     }
-    std::vector<int> delays;
-    for (const GifFrame& frame : decodeGif(target).frames)
-      delays.push_back(frame.delay);
-    EXPECT_EQ(delays, c.delays) << "pause scale " << c.scale;
+    EXPECT_EQ(decodeGif(target).delays(), c.delays) << "pause scale " << c.scale;
   }
 }
 

@@ -32,11 +32,13 @@ inline std::string readText(const std::filesystem::path& path) {
   return text.str();
 }
 
-// The names of what a folder holds, sorted.
+// The names of what a folder holds, in UTF-8 (on Windows too, whatever its code page), sorted.
 inline std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }

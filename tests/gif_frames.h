@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gif_lib.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +41,14 @@ struct GifAnimation {
   bool loopsForever = false;  // a NETSCAPE2.0 block with loop count 0
   std::vector<GifFrame> frames;
 
+  // Each frame's delay, in hundredths of a second, in order.
+  std::vector<int> delays() const {
+    std::vector<int> all;
+    for (const GifFrame& frame : frames)
+      all.push_back(frame.delay);
+    return all;
+  }
+
   // Calls show(index, frame, screen) with the screen after each frame in turn.
   template <typename Show>
   void play(Show&& show) const {
@@ -58,6 +67,29 @@ struct GifAnimation {
     }
   }
 };
+
+// Whether a screen shows exactly the image: its size, and every pixel. A failure names how
+// many pixels differ and where the first of them lies.
+inline testing::AssertionResult sameScreen(const GifScreen& screen, const kit::Image& image) {
+  if (screen.width != image.width() || screen.height != image.height())
+    return testing::AssertionFailure()
+           << "the screen is " << screen.width << " x " << screen.height;
+  int differing = 0;
+  testing::Message first;
+  for (int y = 0; y < image.height(); y++) {
+    for (int x = 0; x < image.width(); x++) {
+      if (screen.pixel(x, y) == image.pixel(x, y))
+        continue;
+      if (differing++ == 0) {
+        first << "at (" << x << ", " << y << ") the screen shows " << screen.pixel(x, y) << ", not "
+              << image.pixel(x, y);
+      }
+    }
+  }
+  if (differing != 0)
+    return testing::AssertionFailure() << differing << " pixels differ; first " << first;
+  return testing::AssertionSuccess();
+}
 
 inline std::uint32_t packed(const GifColorType& c) {
   return static_cast<std::uint32_t>(c.Red) << 16 | static_cast<std::uint32_t>(c.Green) << 8 |

@@ -1,4 +1,5 @@
-// Small helpers shared by the test programs.
+// Small helpers shared by the test programs that link the kit; the files and folders they
+// share, and the program's console text and board layout, are in support/.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,14 +7,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/error.h"
+#include "kit/events.h"
 #include "kit/grid.h"
 #include "kit/image.h"
+#include "support/files.h"
 
 // Expects call() to raise kit::ErrorException carrying exactly message. A failure is reported
 // at the caller's line (the default arguments are taken where the call is written).
@@ -41,33 +43,10 @@ void expectError(Callable&& call, const std::string& message, const char* file =
                              << "\", but nothing was raised";
 }
 
-// A new, empty folder that is the working directory for as long as this object lives, named
-// after the running test; afterwards the working directory is restored and the folder removed.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& prefix)
-      : path_(std::filesystem::temp_directory_path() /
-              (prefix + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-        previous_(std::filesystem::current_path()) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
+// A window event of a key going down, as a platform reports it.
+inline kit::WindowEvent keyPress(kit::Key key) {
+  return {kit::WindowEvent::KEY_PRESSED, 0, 0, key};
+}
 
 // Whether two images have the same size and every pixel the same.
 inline bool samePixels(const kit::Image& a, const kit::Image& b) {

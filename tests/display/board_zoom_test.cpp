@@ -15,6 +15,7 @@
 #include "kit/system_font.h"
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
+#include "support/board_layout.h"
 #include "test_support.h"
 
 namespace {
@@ -77,10 +78,6 @@ TEST_F(BoardZoomTest, ZoomOneDrawsExactlyThePictureOfAnUnzoomedBoard) {
                                                 1485075351336902913ull, 14992704635968239529ull}));
 }
 
-int nearest(double v) {
-  return static_cast<int>(std::floor(v + 0.5));
-}
-
 const kit::Rgb WHITE{255, 255, 255};
 const kit::Rgb GRAY{153, 153, 153};
 
@@ -118,25 +115,23 @@ TEST_F(BoardZoomTest, LaysTheBoardOutAtTheZoomsResolution) {
     const kit::Image& image = display.image();
 
     // Text is measured in window units: the face's whole pixels divided by the zoom.
-    const double cellSize = 468.0 / c.cols;
+    const BoardLayout layout(c.cols, c.rows, c.zoom);
+    const double cellSize = layout.cellSize;
     const auto face = kit::openSystemFont({"Courier", true, false, c.fontSize});
     EXPECT_DOUBLE_EQ(display.fontAscent(), face->ascent() / c.zoom);
     EXPECT_DOUBLE_EQ(display.textWidth("X"), face->textWidth("X") / c.zoom);
 
-    const double yOffset = (504 - c.rows * cellSize) / 2;
-    auto px = [&](double units) { return nearest(units * c.zoom); };
     // A one-unit outline, inside the box.
-    const int line = std::max(1, nearest(c.zoom));
+    const int line = layout.lineWidth();
     for (const coord cell : {coord{0, 0}, coord{c.rows - 1, c.cols - 1}, coord{c.rows / 2, 1}}) {
       SCOPED_TRACE(::testing::Message() << cell);
-      const double left = cell.col * cellSize + 18;
-      const double top = cell.row * cellSize + yOffset;
       // The box's gray border on its nearest pixels, as wide as the line, white on both sides
       // of it.
-      const int boxLeft = px(left + 2);
-      const int boxRight = px(left + 2 + cellSize - 4) - 1;
-      const int boxTop = px(top + 2);
-      const int boxBottom = px(top + 2 + cellSize - 4) - 1;
+      const BoardLayout::Span box = layout.box(cell.row, cell.col);
+      const int boxLeft = box.left;
+      const int boxRight = box.right - 1;
+      const int boxTop = box.top;
+      const int boxBottom = box.bottom - 1;
       const int midY = (std::max(boxTop, 0) + std::min(boxBottom, c.side - 1)) / 2;
       const int midX = (boxLeft + boxRight) / 2;
       EXPECT_EQ(image.pixel(boxLeft, midY), GRAY);
@@ -167,9 +162,10 @@ TEST_F(BoardZoomTest, LaysTheBoardOutAtTheZoomsResolution) {
       if (cellSize - 16 < 20)
         continue;
       display.drawCell(cell, "#2222aa");
-      const int innerLeft = px(left + 8);
-      const int innerRight = px(left + 8 + cellSize - 16) - 1;
-      const int innerTop = std::max(px(top + 8), 0);
+      const BoardLayout::Span inner = layout.innerBox(cell.row, cell.col);
+      const int innerLeft = inner.left;
+      const int innerRight = inner.right - 1;
+      const int innerTop = std::max(inner.top, 0);
       const kit::Rgb blue{0x22, 0x22, 0xaa};
       if (innerTop < c.side) {
         EXPECT_EQ(image.pixel(innerLeft, innerTop), blue);
@@ -218,15 +214,16 @@ TEST_F(BoardZoomTest, OutlinesAreOneUnitWideInsideTheBoxesAtEveryZoom) {
           blanks[r][c] = ' ';
       }
       display.drawBoard(blanks);
-      const double cellSize = 468.0 / cols, yOffset = (504 - rows * cellSize) / 2;
-      auto px = [&](double units) { return nearest(units * z.zoom); };
-      // Each box covers [px(edge), px(edge + side)) across: a band of the line's width at
-      // either end of it.
-      auto expectedRuns = [&](int count, double offset) {
+      const BoardLayout layout(cols, rows, z.zoom);
+      // The gray runs that a line across row `at` (or down column `at`) meets, through count
+      // boxes: each covers its pixels [from, to) there, with a band of the line's width at
+      // either end of them.
+      auto expectedRuns = [&](bool across, int at, int count) {
         std::vector<std::pair<int, int>> runs;
         for (int i = 0; i < count; i++) {
-          const int from = px(offset + i * cellSize + 2);
-          const int to = px(offset + i * cellSize + cellSize - 2);
+          const BoardLayout::Span box = across ? layout.box(at, i) : layout.box(i, at);
+          const int from = across ? box.left : box.top;
+          const int to = across ? box.right : box.bottom;
           runs.emplace_back(from, from + z.line);
           runs.emplace_back(to - z.line, to);
         }
@@ -235,12 +232,13 @@ TEST_F(BoardZoomTest, OutlinesAreOneUnitWideInsideTheBoxesAtEveryZoom) {
       for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass == 0 ? "as drawn" : "coloured, then white again");
         for (int r = 0; r < rows; r++) {
-          const int midY = px(yOffset + r * cellSize + cellSize / 2);
-          EXPECT_EQ(grayRuns(display.image(), midY, true), expectedRuns(cols, 18)) << "row " << r;
+          const int midY = nearest(layout.centreY(r));
+          EXPECT_EQ(grayRuns(display.image(), midY, true), expectedRuns(true, r, cols))
+              << "row " << r;
         }
         for (int c = 0; c < cols; c++) {
-          const int midX = px(18 + c * cellSize + cellSize / 2);
-          EXPECT_EQ(grayRuns(display.image(), midX, false), expectedRuns(rows, yOffset))
+          const int midX = nearest(layout.centreX(c));
+          EXPECT_EQ(grayRuns(display.image(), midX, false), expectedRuns(false, c, rows))
               << "column " << c;
         }
         for (int r = 0; r < rows; r++) {
@@ -264,12 +262,13 @@ TEST_F(BoardZoomTest, AZoomedCharacterIsCentredAndARedrawnCellGivesBackItsPictur
     const kit::Grid<char> grid = gridOf({"IVX ", "LIVX"});  // 4 columns, 2 rows
     display.drawBoard(grid);
     const kit::Image plain = display.image();
-    const double cellSize = 117, yOffset = (504 - 2 * cellSize) / 2;
+    const BoardLayout layout(4, 2, zoom);
+    const double cellSize = layout.cellSize;
     const auto face = kit::openSystemFont({"Courier", true, false, nearest(81 * zoom)});
     for (const coord cell : {coord{0, 0}, coord{0, 2}, coord{1, 1}, coord{1, 3}}) {
       SCOPED_TRACE(::testing::Message() << cell);
-      const double cx = (cell.col * cellSize + 18 + cellSize / 2) * zoom;
-      const double cy = (cell.row * cellSize + yOffset + cellSize / 2) * zoom;
+      const double cx = layout.centreX(cell.col);
+      const double cy = layout.centreY(cell.row);
       int left = 1 << 30, right = -1, bottom = -1;
       for (int y = nearest(cy - cellSize * zoom / 2) + 3; y < nearest(cy + cellSize * zoom / 2) - 3;
            y++) {

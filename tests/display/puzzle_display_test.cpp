@@ -16,30 +16,13 @@
 #include "kit/system_font.h"
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
+#include "support/board_layout.h"
 #include "test_support.h"
 
 namespace {
 
 kit::Grid<char> filledGrid(int cols, int rows, char ch) {
   return gridOf(std::vector<std::string>(rows, std::string(cols, ch)));
-}
-
-int nearest(double v) {
-  return static_cast<int>(std::floor(v + 0.5));
-}
-
-// The layout worked out from the board's rules, independently of the class.
-struct Layout {
-  double cellSize;
-  double xOffset;
-  double yOffset;
-  double left(int col) const { return col * cellSize + xOffset; }
-  double top(int row) const { return row * cellSize + yOffset; }
-};
-
-Layout layoutFor(int cols, int rows) {
-  const double size = 468.0 / cols;
-  return {size, (504 - cols * size) / 2, (504 - rows * size) / 2};
 }
 
 const kit::Rgb WHITE{255, 255, 255};
@@ -61,9 +44,9 @@ class PuzzleDisplayTest : public ::testing::Test {
   ~PuzzleDisplayTest() override { kit::installPlatform(nullptr); }
 
   // The colour of a cell's inner box, read at a corner that the character never reaches.
-  kit::Rgb innerColor(const PuzzleDisplay& display, const Layout& layout, coord cell) const {
-    return display.image().pixel(nearest(layout.left(cell.col) + 8) + 1,
-                                 nearest(layout.top(cell.row) + 8) + 1);
+  kit::Rgb innerColor(const PuzzleDisplay& display, const BoardLayout& layout, coord cell) const {
+    const BoardLayout::Point corner = layout.innerCorner(cell.row, cell.col);
+    return display.image().pixel(corner.x, corner.y);
   }
 
   kit::HeadlessLog* log;
@@ -82,7 +65,7 @@ TEST_F(PuzzleDisplayTest, LaysOutBoardsOfEverySize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + " columns, " + std::to_string(c.rows) + " rows");
-    const Layout layout = layoutFor(c.cols, c.rows);
+    const BoardLayout layout(c.cols, c.rows);
     ASSERT_DOUBLE_EQ(layout.cellSize, c.cellSize);
     ASSERT_NEAR(layout.yOffset, c.yOffset, 1e-9);
     ASSERT_DOUBLE_EQ(layout.xOffset, 18);
@@ -151,7 +134,7 @@ Ink inkIn(const kit::Image& image, int x0, int y0, int x1, int y1) {
 TEST_F(PuzzleDisplayTest, CentresEachCharacterInItsCell) {
   PuzzleDisplay display;
   display.drawBoard(gridOf({"IVX ", "LIVX"}));  // 4 columns, 2 rows
-  const Layout layout = layoutFor(4, 2);
+  const BoardLayout layout(4, 2);
   const double side = layout.cellSize - 4;
   const auto face = kit::openSystemFont({"Courier", true, false, 81});
   for (const coord cell : {coord{0, 0}, coord{0, 2}, coord{1, 0}, coord{1, 3}}) {
@@ -249,7 +232,7 @@ TEST_F(PuzzleDisplayTest, RedrawingACellGivesExactlyItsFirstDrawingOnEveryBoardS
 TEST_F(PuzzleDisplayTest, DrawCellPaintsOnlyTheInnerBoxBehindTheCharacter) {
   PuzzleDisplay display;
   display.drawBoard(gridOf({"IVX", "X I"}));  // 3 columns, 2 rows
-  const Layout layout = layoutFor(3, 2);
+  const BoardLayout layout(3, 2);
   display.drawCell({1, 2}, "#2222aa");
   const kit::Image& image = display.image();
   const int innerLeft = nearest(layout.left(2) + 8);
@@ -302,7 +285,7 @@ class FeedbackTest : public PuzzleDisplayTest {
  protected:
   // 5 columns, 3 rows: the first five cells of a solution (blank, I, blank, I, I) and more.
   const kit::Grid<char> grid = gridOf({" I II", "XV XL", "  IVX"});
-  const Layout layout = layoutFor(5, 3);
+  const BoardLayout layout{5, 3};
   PuzzleDisplay display;
 
   void SetUp() override { display.drawBoard(grid); }
@@ -445,10 +428,11 @@ TEST_F(FeedbackTest, PlaybackFlashesEachCellGreenDuringItsPause) {
   display.showSolutionStep({0, 0});
   ASSERT_NE(log->lastShown, nullptr);
   const kit::Image shown = *log->lastShown;
-  EXPECT_EQ(shown.pixel(nearest(layout.left(0) + 8) + 1, nearest(layout.top(0) + 8) + 1), PLAY);
+  const BoardLayout::Point first = layout.innerCorner(0, 0);
+  EXPECT_EQ(shown.pixel(first.x, first.y), PLAY);
   display.showSolutionStep({0, 1});
-  EXPECT_EQ(log->lastShown->pixel(nearest(layout.left(1) + 8) + 1, nearest(layout.top(0) + 8) + 1),
-            PLAY);
+  const BoardLayout::Point second = layout.innerCorner(0, 1);
+  EXPECT_EQ(log->lastShown->pixel(second.x, second.y), PLAY);
 }
 
 TEST_F(FeedbackTest, ALetterUsedTwiceInOneNumeralIsClearedTwiceWithTheSamePicture) {

@@ -21,10 +21,6 @@ namespace {
 using kit::Key;
 using kit::WindowEvent;
 
-WindowEvent key(Key k) {
-  return {WindowEvent::KEY_PRESSED, 0, 0, k};
-}
-
 WindowEvent chosen(long step) {
   WindowEvent event{WindowEvent::STEP_CHOSEN};
   event.step = step;
@@ -146,7 +142,7 @@ class TimelineKeysTest : public ::testing::Test {
       pausesAtHold.push_back(log->pauses.size());
       titles.push_back(log->titles.empty() ? "" : log->titles.back());
       if (log->script.empty())
-        log->script.push_back(key(Key::SPACE));
+        log->script.push_back(keyPress(Key::SPACE));
     };
   }
 
@@ -187,14 +183,14 @@ TEST_F(TimelineKeysTest, PageUpAndPageDownLandExactlyOnTheDeadEndsHomeAndEndOnTh
     const long d = static_cast<long>(deadEnds.size());
     ASSERT_GT(d, 3);
     const std::vector<WindowEvent> toTheEnd =
-        timedOut(last - 1) + std::vector<WindowEvent>{key(Key::SPACE)};
+        timedOut(last - 1) + std::vector<WindowEvent>{keyPress(Key::SPACE)};
     log->script.assign(toTheEnd.begin(), toTheEnd.end());
     for (long i = 0; i <= d; i++)
-      log->script.push_back(key(Key::PAGE_UP));
+      log->script.push_back(keyPress(Key::PAGE_UP));
     for (long i = 0; i <= d; i++)
-      log->script.push_back(key(Key::PAGE_DOWN));
-    log->script.push_back(key(Key::HOME));
-    log->script.push_back(key(Key::END));
+      log->script.push_back(keyPress(Key::PAGE_DOWN));
+    log->script.push_back(keyPress(Key::HOME));
+    log->script.push_back(keyPress(Key::END));
     watchHolds();
     EXPECT_EQ(runSearch(), solved);
 
@@ -221,10 +217,11 @@ TEST_F(TimelineKeysTest, TheTitleNamesTheStepShownWithTheFiguresOfThatStep) {
   open("puzzles/small.txt", {});
   const long last = search.count();
   const std::vector<long> steps{1, 2, 3, 40, 200, last - 1, last};
-  std::vector<WindowEvent> script = timedOut(last - 1) + std::vector<WindowEvent>{key(Key::SPACE)};
+  std::vector<WindowEvent> script =
+      timedOut(last - 1) + std::vector<WindowEvent>{keyPress(Key::SPACE)};
   for (const long step : steps)
     script.push_back(chosen(step));
-  script.push_back(key(Key::PLUS));
+  script.push_back(keyPress(Key::PLUS));
   log->script.assign(script.begin(), script.end());
   watchHolds();
   ASSERT_TRUE(runSearch());
@@ -243,11 +240,11 @@ TEST_F(TimelineKeysTest, TheTitleNamesTheStepShownWithTheFiguresOfThatStep) {
 }
 
 TEST_F(TimelineKeysTest, RightAndLeftBehindTheFurthestStepMoveTheBoardWhileTheSearchWaits) {
-  open(
-      "puzzles/small.txt",
-      timedOut(9) + std::vector<WindowEvent>{key(Key::SPACE)} +
-          std::vector<WindowEvent>{key(Key::LEFT), key(Key::COMMA), key(Key::LEFT), key(Key::RIGHT),
-                                   key(Key::PERIOD), key(Key::RIGHT), key(Key::RIGHT)});
+  open("puzzles/small.txt",
+       timedOut(9) + std::vector<WindowEvent>{keyPress(Key::SPACE)} +
+           std::vector<WindowEvent>{keyPress(Key::LEFT), keyPress(Key::COMMA), keyPress(Key::LEFT),
+                                    keyPress(Key::RIGHT), keyPress(Key::PERIOD),
+                                    keyPress(Key::RIGHT), keyPress(Key::RIGHT)});
   watchHolds();
   ASSERT_TRUE(runSearch());
   const std::vector<std::pair<long, long>> expected{{10, 10}, {9, 10}, {8, 10},  {7, 10},
@@ -266,7 +263,7 @@ TEST_F(TimelineKeysTest, EachKeyThatMovesTheBoardPausesARunningSearch) {
     SCOPED_TRACE(static_cast<int>(c.key));
     holds.clear();
     titles.clear();
-    open("puzzles/small.txt", timedOut(5) + std::vector<WindowEvent>{key(c.key)});
+    open("puzzles/small.txt", timedOut(5) + std::vector<WindowEvent>{keyPress(c.key)});
     watchHolds();
     ASSERT_TRUE(runSearch());
     ASSERT_FALSE(holds.empty());
@@ -287,7 +284,7 @@ TEST_F(TimelineKeysTest, PageDownAtTheFurthestStepRunsTheSearchOnToItsNextDeadEn
   const std::vector<long> deadEnds = search.deadEndSteps();
   ASSERT_GT(deadEnds[0], 6);
   log->script.assign(
-      {TIMED_OUT, TIMED_OUT, TIMED_OUT, TIMED_OUT, key(Key::SPACE), key(Key::PAGE_DOWN)});
+      {TIMED_OUT, TIMED_OUT, TIMED_OUT, TIMED_OUT, keyPress(Key::SPACE), keyPress(Key::PAGE_DOWN)});
   watchHolds();
   ASSERT_TRUE(runSearch());
   ASSERT_GE(holds.size(), 2u);
@@ -301,7 +298,8 @@ TEST_F(TimelineKeysTest, PageDownAtTheFurthestStepRunsTheSearchOnToItsNextDeadEn
   open("puzzles/small.txt", {});
   const long lastDeadEnd = search.deadEndSteps().back();
   const std::vector<WindowEvent> script =
-      timedOut(lastDeadEnd) + std::vector<WindowEvent>{key(Key::SPACE), key(Key::PAGE_DOWN)};
+      timedOut(lastDeadEnd) +
+      std::vector<WindowEvent>{keyPress(Key::SPACE), keyPress(Key::PAGE_DOWN)};
   log->script.assign(script.begin(), script.end());
   watchHolds();
   ASSERT_TRUE(runSearch());
@@ -321,7 +319,8 @@ TEST_F(TimelineKeysTest, SpaceFromAStepBehindShowsEachStepAgainForItsPauseBefore
   ASSERT_EQ(plain.size(), static_cast<std::size_t>(search.count()));
 
   open("puzzles/small.txt",
-       timedOut(9) + std::vector<WindowEvent>{key(Key::SPACE), key(Key::HOME), key(Key::SPACE)});
+       timedOut(9) + std::vector<WindowEvent>{keyPress(Key::SPACE), keyPress(Key::HOME),
+                                              keyPress(Key::SPACE)});
   std::vector<std::uint64_t> shown;
   std::vector<long> callsAt;
   log->onWait = [&](bool timed) {
@@ -353,9 +352,9 @@ TEST_F(TimelineKeysTest, TakenBackOverThePlaybackEachStepGetsItsOwnPauseAgain) {
   const long searchSteps = search.count();
   // Held on the third playback step, taken back to the search's last step, resumed.
   log->script.assign(searchSteps + 1 + 2, TIMED_OUT);
-  log->script.push_back(key(Key::SPACE));
+  log->script.push_back(keyPress(Key::SPACE));
   log->script.push_back(chosen(searchSteps));
-  log->script.push_back(key(Key::SPACE));
+  log->script.push_back(keyPress(Key::SPACE));
   kit::Stack<coord> path;
   ASSERT_TRUE(solvePuzzle(*display, grid, NUMERAL_SEQUENCE, start, path));
   display->setPhase(RunPhase::SOLVED);
@@ -379,14 +378,14 @@ TEST_F(TimelineKeysTest, BeforeTheSearchTheKeysOfTheShowDoNothing) {
   display->drawBoard(grid);
   display->setPhase(RunPhase::WAITING_FOR_CLICK);
   const int presents = log->presents;
-  log->script = {key(Key::LEFT),
-                 key(Key::COMMA),
-                 key(Key::PAGE_UP),
-                 key(Key::PAGE_DOWN),
-                 key(Key::HOME),
-                 key(Key::END),
+  log->script = {keyPress(Key::LEFT),
+                 keyPress(Key::COMMA),
+                 keyPress(Key::PAGE_UP),
+                 keyPress(Key::PAGE_DOWN),
+                 keyPress(Key::HOME),
+                 keyPress(Key::END),
                  chosen(3),
-                 key(Key::RIGHT),
+                 keyPress(Key::RIGHT),
                  {WindowEvent::MOUSE_PRESSED, 5, 5},
                  {WindowEvent::MOUSE_RELEASED, 5, 5}};
   display->waitForClick();
@@ -404,7 +403,7 @@ TEST_F(TimelineKeysTest, AnotherBoardEndsTheShowItsKeysThenDoNothing) {
   display->drawBoard(gridOf({"  I ", " II "}));
   EXPECT_EQ(display->stepsReached(), 0);
   EXPECT_EQ(display->timelineBytes(), 0u);
-  log->script = {key(Key::HOME), key(Key::PAGE_UP), TIMED_OUT};
+  log->script = {keyPress(Key::HOME), keyPress(Key::PAGE_UP), TIMED_OUT};
   display->markOnPath({0, 2});
   EXPECT_FALSE(display->isPaused());
   EXPECT_EQ(display->shownStep(), 0);

@@ -21,10 +21,6 @@ namespace {
 
 using kit::Key;
 
-kit::WindowEvent key(Key k) {
-  return {kit::WindowEvent::KEY_PRESSED, 0, 0, k};
-}
-
 const kit::WindowEvent TIMED_OUT{kit::WindowEvent::TIMED_OUT};
 const std::string NEVER = "headless window: waiting for an event that will never come";
 
@@ -122,7 +118,10 @@ TEST_F(WatchingControlsTest, SpacePausesTheSearchAndSpaceResumesIt) {
   PuzzleDisplay& board = open(RunPhase::SEARCHING);
   // Paused in the first call's pause; while it holds the window still shows itself again
   // when exposed, and other input changes nothing.
-  log->script = {key(Key::SPACE), {kit::WindowEvent::EXPOSED}, key(Key::OTHER), key(Key::SPACE)};
+  log->script = {keyPress(Key::SPACE),
+                 {kit::WindowEvent::EXPOSED},
+                 keyPress(Key::OTHER),
+                 keyPress(Key::SPACE)};
   const int presentsBefore = log->presents;
   kit::Stack<coord> path;
   ASSERT_TRUE(solvePuzzle(board, grid, NUMERAL_SEQUENCE, start, path));
@@ -142,9 +141,9 @@ TEST_F(WatchingControlsTest, EachStepWhilePausedLetsExactlyOneFeedbackCallThroug
   for (const int steps : {1, 2, 5}) {
     SCOPED_TRACE(std::to_string(steps) + " steps");
     PuzzleDisplay& board = open(RunPhase::SEARCHING);
-    log->script = {key(Key::SPACE)};
+    log->script = {keyPress(Key::SPACE)};
     for (int i = 0; i < steps; i++)
-      log->script.push_back(key(i % 2 == 0 ? Key::RIGHT : Key::PERIOD));
+      log->script.push_back(keyPress(i % 2 == 0 ? Key::RIGHT : Key::PERIOD));
     CallCounter counter{board};
     kit::Stack<coord> path;
     // The call after the last step holds, and headless nothing more can come.
@@ -160,7 +159,7 @@ TEST_F(WatchingControlsTest, EachStepWhilePausedLetsExactlyOneFeedbackCallThroug
 TEST_F(WatchingControlsTest, EachStepWhilePausedLetsExactlyOnePlaybackStepThrough) {
   const std::vector<coord> walk = solution();
   PuzzleDisplay& board = open(RunPhase::PLAYING_BACK);
-  log->script = {key(Key::SPACE), key(Key::RIGHT), key(Key::PERIOD)};
+  log->script = {keyPress(Key::SPACE), keyPress(Key::RIGHT), keyPress(Key::PERIOD)};
   std::size_t shown = 0;
   expectError(
       [&] {
@@ -216,7 +215,7 @@ TEST_F(WatchingControlsTest, SpeedKeysDoubleAndHalveThePausesBetweenTheirLimits)
     // The keys come during the first step's pause, which they shorten or stretch; the second
     // runs at the speed they set.
     for (const Key k : c.keys)
-      log->script.push_back(key(k));
+      log->script.push_back(keyPress(k));
     log->script.push_back(TIMED_OUT);
     board.showSolutionStep(walk[0]);
     board.showSolutionStep(walk[1]);

@@ -18,23 +18,16 @@
 #include "kit/entry.h"
 #include "kit/headless/headless_platform.h"
 #include "search/path_search.h"
+#include "support/console_text.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 const kit::WindowEvent PRESS{kit::WindowEvent::MOUSE_PRESSED, 100, 100};
 const kit::WindowEvent RELEASE{kit::WindowEvent::MOUSE_RELEASED, 100, 100};
 const kit::WindowEvent CLOSE{kit::WindowEvent::CLOSE_REQUESTED, 0, 0};
-
-const std::string GREETING = "Welcome to the Quillo puzzle solver.\n";
-const std::string PROMPT = "Click the mouse anywhere to begin!";
 
 // Runs the program in a scratch folder holding the given puzzle text, capturing both streams.
 class DriverRun : public ::testing::Test {
@@ -78,10 +71,7 @@ class DriverRun : public ::testing::Test {
   bool waitedForEnter = false;
 };
 
-// The terminal's title as the final wait begins.
-const std::string WAIT_TITLE = "\033]0;Press [Enter] to exit\007";
-const std::string SOLVED = GREETING + PROMPT + "\nA solution was found.  Watch!\n\n" +
-                           NUMERAL_SEQUENCE + "\n" + WAIT_TITLE;
+const std::string SOLVED = GREETING + PROMPT + "\n" + FOUND + NUMERAL_SEQUENCE + "\n" + WAIT_TITLE;
 const std::string USAGE = "usage: quillo [--help] [--version] [--record FILE] [PUZZLE]\n";
 const std::string HELP =
     USAGE +
@@ -109,7 +99,7 @@ TEST_F(DriverRun, TheCommandLineChoosesThePuzzleOrIsAnsweredWithoutAWindow) {
   fs::copy_file(QUILLO_SOURCE_DIR "/puzzles/no-solution.txt", folder / "sub" / "other.txt");
   fs::copy_file(QUILLO_SOURCE_DIR "/puzzles/no-solution.txt", folder / "-dash.txt");
   std::ofstream(folder / "sub" / "broken.txt") << "4 x\n";
-  const std::string unsolved = GREETING + PROMPT + "\nNo solution could be found.\n" + WAIT_TITLE;
+  const std::string unsolved = GREETING + PROMPT + "\n" + NO_SOLUTION + WAIT_TITLE;
   struct Case {
     kit::Arguments arguments;
     std::string out, err;
@@ -233,8 +223,7 @@ TEST(CommandLine, EveryLineOfTheHelpFitsInEightyColumns) {
 
 TEST_F(DriverRun, ASolutionIsAnnouncedThenEchoedInWalkingOrder) {
   run(readFile(QUILLO_SOURCE_DIR "/puzzles/small.txt"));
-  EXPECT_EQ(out,
-            GREETING + PROMPT + "\nA solution was found.  Watch!\n\n" + NUMERAL_SEQUENCE + "\n");
+  EXPECT_EQ(out, GREETING + PROMPT + "\n" + FOUND + NUMERAL_SEQUENCE + "\n");
   EXPECT_EQ(err, "");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(log->windowsOpened, 1);
@@ -251,7 +240,7 @@ TEST_F(DriverRun, ASolutionIsAnnouncedThenEchoedInWalkingOrder) {
 
 TEST_F(DriverRun, NoSolutionIsReportedWithoutPlayback) {
   run(readFile(QUILLO_SOURCE_DIR "/puzzles/no-solution.txt"));
-  EXPECT_EQ(out, GREETING + PROMPT + "\nNo solution could be found.\n");
+  EXPECT_EQ(out, GREETING + PROMPT + "\n" + NO_SOLUTION);
   EXPECT_EQ(err, "");
   EXPECT_EQ(status, 0);
   for (double pause : log->pauses)
@@ -262,7 +251,7 @@ TEST_F(DriverRun, AStartCellThatCannotBeginTheTextFailsWithoutDrawing) {
   for (const char* puzzle : {"3 2\n5 0\n I \nIXV\n", "3 2\n1 1\n I \nIXV\n"}) {
     SCOPED_TRACE(puzzle);
     run(puzzle);
-    EXPECT_EQ(out, GREETING + PROMPT + "\nNo solution could be found.\n");
+    EXPECT_EQ(out, GREETING + PROMPT + "\n" + NO_SOLUTION);
     EXPECT_TRUE(log->pauses.empty());
   }
 }
@@ -306,7 +295,7 @@ TEST_F(DriverRun, ClosingTheWindowEndsTheRunQuietlyOnAFinishedLine) {
     script.push_back(CLOSE);
     return script;
   };
-  const std::string found = "\nA solution was found.  Watch!\n\n";
+  const std::string found = "\n" + FOUND;
   struct Case {
     const char* when;
     std::vector<kit::WindowEvent> script;
@@ -332,10 +321,6 @@ TEST_F(DriverRun, ClosingTheWindowEndsTheRunQuietlyOnAFinishedLine) {
   }
 }
 
-kit::WindowEvent keyPress(kit::Key key) {
-  return {kit::WindowEvent::KEY_PRESSED, 0, 0, key};
-}
-
 TEST_F(DriverRun, KeysAtTheClickWaitStartNothing) {
   const std::string puzzle = readFile(QUILLO_SOURCE_DIR "/puzzles/no-solution.txt");
   run(puzzle, {keyPress(kit::Key::SPACE), keyPress(kit::Key::RIGHT), keyPress(kit::Key::PERIOD),
@@ -344,11 +329,11 @@ TEST_F(DriverRun, KeysAtTheClickWaitStartNothing) {
   EXPECT_TRUE(log->pauses.empty());
   // Nor do they pause the search that a click then starts; a new speed does hold for it.
   run(puzzle, {keyPress(kit::Key::SPACE), keyPress(kit::Key::RIGHT), PRESS, RELEASE});
-  EXPECT_EQ(out, GREETING + PROMPT + "\nNo solution could be found.\n");
+  EXPECT_EQ(out, GREETING + PROMPT + "\n" + NO_SOLUTION);
   ASSERT_FALSE(log->pauses.empty());
   EXPECT_EQ(log->pauses, std::vector<double>(log->pauses.size(), 20));
   run(puzzle, {keyPress(kit::Key::PLUS), PRESS, RELEASE});
-  EXPECT_EQ(out, GREETING + PROMPT + "\nNo solution could be found.\n");
+  EXPECT_EQ(out, GREETING + PROMPT + "\n" + NO_SOLUTION);
   EXPECT_EQ(log->pauses, std::vector<double>(log->pauses.size(), 10));
   EXPECT_EQ(log->titles.at(1), "Quillo - waiting for a click - 2x speed");
 }
@@ -357,7 +342,7 @@ TEST_F(DriverRun, EscapeAndQEndTheRunAsClosingTheWindowDoesInEveryPhase) {
   const std::string puzzle = readFile(QUILLO_SOURCE_DIR "/puzzles/small.txt");
   run(puzzle);
   const std::size_t beforePlayback = log->pauses.size() - 183;
-  const std::string found = "\nA solution was found.  Watch!\n\n";
+  const std::string found = "\n" + FOUND;
   // The key comes after this many pauses have run out (each ended by a scripted TIMED_OUT).
   auto pressedAfter = [](std::size_t pausesFirst, std::vector<kit::WindowEvent> keys) {
     std::vector<kit::WindowEvent> script = {PRESS, RELEASE};

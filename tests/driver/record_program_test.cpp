@@ -32,6 +32,8 @@
 #include "reader/puzzle_file.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"
+#include "support/console_text.h"
+#include "support/files.h"
 #include "tools/puzzle_generator.h"
 #include "tools/tool_run.h"
 
@@ -40,8 +42,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string GREETING = "Welcome to the Quillo puzzle solver.\n";
 
 // Runs the program in folder with the given arguments (a shell word list).
 ToolRun runWithoutDisplay(const fs::path& folder, const std::string& args) {
@@ -52,30 +52,10 @@ ToolRun runWithoutDisplay(const fs::path& folder, const std::string& args) {
 class RecordProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A parameterised test's name ("Kind/Case") holds a slash.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    folder = fs::temp_directory_path() /
-             ("quillo-record-program-" + std::to_string(::getpid()) + "-" + name);
-    streams = folder.string() + "-streams";
-    fs::remove_all(folder);
-    fs::remove_all(streams);
-    fs::create_directories(folder);
-    fs::create_directories(streams);
     fs::copy_file(QUILLO_SOURCE_DIR "/quillo-puzzle.txt", folder / "quillo-puzzle.txt");
   }
-  void TearDown() override {
-    fs::remove_all(folder);
-    fs::remove_all(streams);
-  }
 
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> entries() const { return folderEntries(folder); }
 
   // Starts the program in folder with the arguments and no display. Each standard stream is
   // the file named for it, or closed where none is: by default input from /dev/null, output
@@ -162,16 +142,17 @@ class RecordProgram : public ::testing::Test {
     return status;
   }
 
-  std::string out() const { return slurp(streams / "out.txt"); }
-  std::string err() const { return slurp(streams / "err.txt"); }
+  std::string out() const { return readText(streams / "out.txt"); }
+  std::string err() const { return readText(streams / "err.txt"); }
 
-  fs::path folder;
-  fs::path streams;  // where the program's output and error go, outside folder
+  const ScratchFolder scratch{"quillo-record-program-", ScratchFolder::APART};
+  const ScratchFolder scratchForStreams{"quillo-record-program-streams-", ScratchFolder::APART};
+  const fs::path folder = scratch.path();
+  // Where the program's output and error go, outside folder.
+  const fs::path streams = scratchForStreams.path();
 };
 
-const std::string STORY = GREETING +
-                          "Click the mouse anywhere to begin!\nA solution was found.  Watch!\n\n" +
-                          NUMERAL_SEQUENCE + "\n";
+const std::string STORY = GREETING + PROMPT + "\n" + FOUND + NUMERAL_SEQUENCE + "\n";
 
 testing::AssertionResult exitedWith(int waitStatus, int code) {
   if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == code)
@@ -181,25 +162,15 @@ testing::AssertionResult exitedWith(int waitStatus, int code) {
   return testing::AssertionFailure() << "ended with status " << WEXITSTATUS(waitStatus);
 }
 
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The bundled puzzle's recording, made once with every stream open: recordings of it made
 // any other way must be the same, byte for byte.
 const std::string& referenceRecording() {
   static const std::string bytes = [] {
-    const fs::path folder =
-        fs::temp_directory_path() / ("quillo-record-reference-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::copy_file(QUILLO_SOURCE_DIR "/quillo-puzzle.txt", folder / "quillo-puzzle.txt");
-    const ToolRun run = runWithoutDisplay(folder, "--record show.gif");
+    const ScratchFolder folder("quillo-record-reference-", ScratchFolder::APART);
+    fs::copy_file(QUILLO_SOURCE_DIR "/quillo-puzzle.txt", folder.path() / "quillo-puzzle.txt");
+    const ToolRun run = runWithoutDisplay(folder.path(), "--record show.gif");
     EXPECT_EQ(run.status, 0) << run.err;
-    std::string recorded = readBytes(folder / "show.gif");
-    fs::remove_all(folder);
-    return recorded;
+    return readFile(folder.path() / "show.gif");
   }();
   return bytes;
 }
@@ -207,9 +178,7 @@ const std::string& referenceRecording() {
 TEST_F(RecordProgram, RecordsTheBundledPuzzleWithNoDisplay) {
   const ToolRun run = runWithoutDisplay(folder, "--record show.gif");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, GREETING +
-                         "Click the mouse anywhere to begin!\nA solution was found.  Watch!\n\n" +
-                         NUMERAL_SEQUENCE + "\n");
+  EXPECT_EQ(run.out, GREETING + PROMPT + "\n" + FOUND + NUMERAL_SEQUENCE + "\n");
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(entries(), (std::vector<std::string>{"quillo-puzzle.txt", "show.gif"}));
 
@@ -342,7 +311,7 @@ std::map<std::string, Entry> snapshot(const fs::path& folder) {
     if (S_ISLNK(facts.st_mode))
       entry.link = fs::read_symlink(item.path()).string();
     if (S_ISREG(facts.st_mode))
-      entry.bytes = readBytes(item.path());
+      entry.bytes = readFile(item.path());
     entries[item.path().lexically_relative(folder).string()] = entry;
   }
   return entries;
@@ -506,7 +475,7 @@ TEST_F(RecordProgram, AClosedStandardStreamTakesNoneOfTheProgramsFiles) {
     EXPECT_EQ(err(), c.err);
     if (c.status == 0) {
       ASSERT_EQ(entries(), (std::vector<std::string>{"quillo-puzzle.txt", "show.gif"}));
-      EXPECT_TRUE(readBytes(folder / "show.gif") == referenceRecording())
+      EXPECT_TRUE(readFile(folder / "show.gif") == referenceRecording())
           << "the recording differs from one made with every stream open";
       EXPECT_FALSE(decodeGif(folder / "show.gif").frames.empty());
       fs::remove(folder / "show.gif");

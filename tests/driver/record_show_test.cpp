@@ -27,33 +27,19 @@
 #include "reader/puzzle_file.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"
+#include "support/board_layout.h"
+#include "support/console_text.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string GREETING = "Welcome to the Quillo puzzle solver.\n";
-const std::string PROMPT = "Click the mouse anywhere to begin!";
-const std::string SOLVED =
-    GREETING + PROMPT + "\nA solution was found.  Watch!\n\n" + NUMERAL_SEQUENCE + "\n";
-const std::string UNSOLVED = GREETING + PROMPT + "\nNo solution could be found.\n";
+const std::string SOLVED = GREETING + PROMPT + "\n" + FOUND + NUMERAL_SEQUENCE + "\n";
+const std::string UNSOLVED = GREETING + PROMPT + "\n" + NO_SOLUTION;
 
 const std::string SOLVABLE = QUILLO_SOURCE_DIR "/tests/xvfb/fixtures/solvable-7x5.txt";
 const std::string UNSOLVABLE = QUILLO_SOURCE_DIR "/puzzles/no-solution.txt";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> folderEntries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct Puzzle {
   kit::Grid<char> grid;
@@ -68,31 +54,6 @@ Puzzle readAndSolve(const std::string& file) {
   CountingDisplay counting;
   puzzle.solvable = solvePuzzle(counting, puzzle.grid, NUMERAL_SEQUENCE, puzzle.start, puzzle.walk);
   return puzzle;
-}
-
-// A pixel of a cell's inner box that its character never covers.
-struct InnerCorner {
-  int x, y;
-};
-InnerCorner innerCorner(const kit::Grid<char>& grid, const coord& cell) {
-  const double size = 468.0 / grid.colCount();
-  const double top = (504 - grid.rowCount() * size) / 2;
-  return {static_cast<int>(std::floor(cell.col * size + 18 + 8 + 0.5)) + 1,
-          static_cast<int>(std::floor(cell.row * size + top + 8 + 0.5)) + 1};
-}
-
-testing::AssertionResult sameScreen(const GifScreen& screen, const kit::Image& image) {
-  if (screen.width != image.width() || screen.height != image.height())
-    return testing::AssertionFailure()
-           << "the screen is " << screen.width << " x " << screen.height;
-  int differing = 0;
-  for (int y = 0; y < image.height(); y++) {
-    for (int x = 0; x < image.width(); x++)
-      differing += !(screen.pixel(x, y) == image.pixel(x, y));
-  }
-  if (differing != 0)
-    return testing::AssertionFailure() << differing << " pixels differ";
-  return testing::AssertionSuccess();
 }
 
 class RecordRun : public ::testing::Test {
@@ -162,10 +123,7 @@ TEST_F(RecordRun, EveryPauseOfTheShowIsAFrameWithThatDelay) {
   for (const double pause : pauses)
     expected.push_back(static_cast<int>(std::lround(pause / 10)));
   expected.push_back(200);
-  std::vector<int> delays;
-  for (const GifFrame& frame : gif.frames)
-    delays.push_back(frame.delay);
-  ASSERT_EQ(delays, expected);
+  ASSERT_EQ(gif.delays(), expected);
 
   // The walk in playback order, and the frame of its first step: after the click, the
   // search's pauses and the second that follows them.
@@ -178,9 +136,10 @@ TEST_F(RecordRun, EveryPauseOfTheShowIsAFrameWithThatDelay) {
   const kit::Rgb playbackHead = kit::parseColor(PLAYBACK_HEAD_COLOR);
   const kit::Rgb trail = kit::parseColor(PLAYBACK_TRAIL_COLOR);
   const kit::Rgb white{255, 255, 255};
+  const BoardLayout layout(puzzle.grid.colCount(), puzzle.grid.rowCount());
   gif.play([&](std::size_t i, const GifFrame&, const GifScreen& screen) {
     auto colorAt = [&](const coord& cell) {
-      const InnerCorner corner = innerCorner(puzzle.grid, cell);
+      const BoardLayout::Point corner = layout.innerCorner(cell.row, cell.col);
       return screen.pixel(corner.x, corner.y);
     };
     if (i == 0 || i == gif.frames.size() - 1) {
@@ -246,10 +205,7 @@ TEST_F(RecordRun, ThePauseScaleShortensTheDelaysOfThePauses) {
   for (const double pause : pauses)
     expected.push_back(pause == 20 ? 2 : pause == 100 ? 5 : pause == 1000 ? 50 : -1);
   expected.push_back(200);
-  std::vector<int> delays;
-  for (const GifFrame& frame : decodeGif(folder / "show.gif").frames)
-    delays.push_back(frame.delay);
-  EXPECT_EQ(delays, expected);
+  EXPECT_EQ(decodeGif(folder / "show.gif").delays(), expected);
 }
 
 TEST_F(RecordRun, AnErrorEndsWithStatusOneAndLeavesNoFile) {

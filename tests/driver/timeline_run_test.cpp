@@ -28,10 +28,6 @@ namespace {
 using kit::Key;
 using kit::WindowEvent;
 
-WindowEvent key(Key k) {
-  return {WindowEvent::KEY_PRESSED, 0, 0, k};
-}
-
 WindowEvent chosen(long step) {
   WindowEvent event{WindowEvent::STEP_CHOSEN};
   event.step = step;
@@ -162,12 +158,12 @@ TEST_P(EveryStepTest, EachStepBackFromTheEndAndForwardAgainIsThePlainRunsPicture
   // Through every pause but the last; held there, all the way back and forward again.
   std::vector<WindowEvent> script = CLICK;
   script.insert(script.end(), plain.timedWaits - 1, TIMED_OUT);
-  script.push_back(key(Key::SPACE));
+  script.push_back(keyPress(Key::SPACE));
   for (long i = 1; i < steps; i++)
-    script.push_back(key(i % 2 == 0 ? Key::LEFT : Key::COMMA));
+    script.push_back(keyPress(i % 2 == 0 ? Key::LEFT : Key::COMMA));
   for (long i = 1; i < steps; i++)
-    script.push_back(key(i % 2 == 0 ? Key::RIGHT : Key::PERIOD));
-  script.push_back(key(Key::SPACE));
+    script.push_back(keyPress(i % 2 == 0 ? Key::RIGHT : Key::PERIOD));
+  script.push_back(keyPress(Key::SPACE));
 
   std::vector<std::uint64_t> held;
   int clickWaits = 0;
@@ -235,7 +231,7 @@ class RandomUser {
                                Key::MINUS,     Key::EQUALS, Key::ZERO,  Key::OTHER};
     const std::uint32_t what = random_() % 20;
     if (what < 14)
-      return key(KEYS[what]);
+      return keyPress(KEYS[what]);
     if (what < 17 || !badInput_)
       return chosen(static_cast<long>(random_() % 800));
     if (what == 17) {
@@ -330,7 +326,7 @@ TEST_P(KeyWalkTest, TheConsoleIsThePlainRunsAndEveryStepHeldOnIsItsPicture) {
         log.script.push_back(user.event());
         given[phase]++;
       } else {
-        log.script.push_back(key(Key::SPACE));
+        log.script.push_back(keyPress(Key::SPACE));
       }
     };
   });

@@ -12,10 +12,10 @@
 
 #include "kit/error.h"
 #include "kit/headless/headless_platform.h"
+#include "support/console_text.h"
 
 namespace {
 
-const std::string TITLE = "\033]0;Press [Enter] to exit\007";
 // What the terminal holds when the wait begins: a line typed during the run and, after it,
 // what the user has not typed yet.
 const std::string TYPED_AHEAD = "typed during the run\n";
@@ -47,11 +47,11 @@ TEST_F(EntryTest, WritesWaitsAndEndsLinesAsTheRunEnds) {
   const std::string ALL = TYPED_AHEAD + TYPED_LATER;
   const Case cases[] = {
       {"a terminal: typed input is dropped, then one fresh line is read", "done\n", Ending::RETURNS,
-       whole, true, true, "done\n" + TITLE, "", 1, "later\n", 0},
+       whole, true, true, "done\n" + WAIT_TITLE, "", 1, "later\n", 0},
       {"input alone a terminal", "done\n", Ending::RETURNS, whole, true, false, "done\n", "", 1,
        "later\n", 0},
       {"output alone a terminal: the title, no wait", "done\n", Ending::RETURNS, whole, false, true,
-       "done\n" + TITLE, "", 0, ALL, 0},
+       "done\n" + WAIT_TITLE, "", 0, ALL, 0},
       {"no terminal at all", "done\n", Ending::RETURNS, whole, false, false, "done\n", "", 0, ALL,
        0},
       {"a routine that returns mid-line is left as it wrote", "half", Ending::RETURNS, whole, false,
@@ -61,9 +61,9 @@ TEST_F(EntryTest, WritesWaitsAndEndsLinesAsTheRunEnds) {
       {"a closed window after a whole line adds nothing", "done\n", Ending::WINDOW_CLOSED, whole,
        true, true, "done\n", "", 0, ALL, 0},
       {"an error ends the open line before its report, then waits", "half", Ending::ERROR, whole,
-       true, true, "half\n" + TITLE, "Error: broken\n", 1, "later\n", 0},
+       true, true, "half\n" + WAIT_TITLE, "Error: broken\n", 1, "later\n", 0},
       {"the status a whole run returns is the run's, after the wait", "done\n", Ending::RETURNS,
-       kit::RunEnd::finished(3), true, true, "done\n" + TITLE, "", 1, "later\n", 3},
+       kit::RunEnd::finished(3), true, true, "done\n" + WAIT_TITLE, "", 1, "later\n", 3},
       {"an answer to the command line ends at once with its status", "usage\n", Ending::RETURNS,
        kit::RunEnd::answered(2), true, true, "usage\n", "", 0, ALL, 2},
       {"an answer left mid-line is left as it is", "1.0", Ending::RETURNS, kit::RunEnd::answered(0),

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -115,25 +114,14 @@ TEST(PuzzleFixtures, BrokenFilesRaiseTheirMessages) {
 
 class WrittenPuzzle : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("quillo-reader-" + std::to_string(std::random_device{}()) + "-" + test->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string write(const std::string& content, const std::string& name = "puzzle.txt") {
     const fs::path path = dir_ / name;
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    out.close();
-    EXPECT_TRUE(out) << "could not write " << path;
+    writeFile(path, content);
     return path.string();
   }
 
-  fs::path dir_;
+  const ScratchFolder scratch_{"quillo-reader-", ScratchFolder::APART};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(WrittenPuzzle, ReadsExactlyTheRowBytes) {
@@ -387,24 +375,13 @@ constexpr long long CAP_HEADROOM = 64LL << 20;
   std::_Exit(same ? 0 : 1);
 }
 
-class HugePuzzle : public WrittenPuzzle {
- protected:
-  // Writes head, then a hole of holeSize zero bytes that takes no disk space, then tail.
-  std::string writeSparse(const std::string& head, long long holeSize, const std::string& tail) {
-    const std::string path = write(head);
-    fs::resize_file(path, head.size() + holeSize);
-    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp(0, std::ios::end);
-    out << tail;
-    out.close();
-    EXPECT_TRUE(out);
-    return path;
-  }
-};
+// Files that hold holes of zero bytes (writeSparse), which take no disk space.
+class HugePuzzle : public WrittenPuzzle {};
 
 TEST_F(HugePuzzle, AGigabyteLineIsSkippedWithoutKeepingIt) {
   // The first row line is "abcd" followed by a gigabyte of zero bytes.
-  const std::string path = writeSparse("4 3\n2 1\nabcd", 1LL << 30, "\nefgh\nijkl\n");
+  const std::string path =
+      writeSparse(dir_ / "puzzle.txt", "4 3\n2 1\nabcd", 1LL << 30, "\nefgh\nijkl\n");
   EXPECT_EXIT(readUnderMemoryCap(path, {4, {"abcd", "efgh", "ijkl"}, {2, 1}}, ""),
               testing::ExitedWithCode(0), "");
 }
@@ -421,7 +398,7 @@ TEST_F(HugePuzzle, ASmallFileClaimingAHugeGridAllocatesNothing) {
 TEST_F(HugePuzzle, AGridThatCannotBeAllocatedIsReported) {
   // A file large enough to hold the grid, so the reader has to try.
   const std::string head = "50000 42000\n0 0\n";
-  const std::string path = writeSparse(head, 50000LL * 42000 + 42000, "");
+  const std::string path = writeSparse(dir_ / "puzzle.txt", head, 50000LL * 42000 + 42000, "");
   EXPECT_EXIT(readUnderMemoryCap(
                   path, {},
                   path + ", line 1: not enough memory for a grid of 42000 rows and 50000 columns"),

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -118,32 +117,8 @@ TEST(ReaderStream, AFailedReadIsReportedWhereverItHappens) {
 // A scratch folder per test.
 class FaultyFile : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("quillo-faults-" + std::to_string(std::random_device{}()) + "-" + test->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Writes head, then a hole of holeSize zero bytes that takes no disk space, then tail.
-  std::string writeSparse(const std::string& head, long long holeSize, const std::string& tail) {
-    const fs::path path = dir_ / "puzzle.txt";
-    {
-      std::ofstream out(path, std::ios::binary);
-      out << head;
-    }
-    fs::resize_file(path, head.size() + holeSize);
-    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp(0, std::ios::end);
-    out << tail;
-    out.close();
-    EXPECT_TRUE(out) << "could not write " << path;
-    return path.string();
-  }
-
-  fs::path dir_;
+  const ScratchFolder scratch_{"quillo-faults-", ScratchFolder::APART};
+  const fs::path dir_ = scratch_.path();
 };
 
 #if defined(__linux__)
@@ -211,7 +186,7 @@ TEST_F(FaultyFile, GigabyteFilesStreamPastWithoutBeingKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = writeSparse(c.head, GIGABYTE, c.tail);
+    const std::string path = writeSparse(dir_ / "puzzle.txt", c.head, GIGABYTE, c.tail);
     if (!resetPeakResident() || peakResidentBytes() < 0)
       GTEST_SKIP() << "this system does not let a process measure its peak memory";
     const long long before = peakResidentBytes();

@@ -190,9 +190,8 @@ TEST(CheckTool, WalkListsTheWalkThatIsShownInWalkingOrder) {
 }
 
 TEST(CheckTool, JsonLinesCarryTheFactsAndEscapeTheText) {
-  const fs::path folder =
-      fs::temp_directory_path() / ("quillo-check-json-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
+  const ScratchFolder scratch("quillo-check-json-", ScratchFolder::APART);
+  const fs::path folder = scratch.path();
 #ifdef _WIN32
   // Windows allows no quote in a name, but its own paths bring backslashes.
   const fs::path odd = folder / "odd name.txt";
@@ -203,7 +202,6 @@ TEST(CheckTool, JsonLinesCarryTheFactsAndEscapeTheText) {
   std::ofstream(odd, std::ios::binary) << "4 x\n";
   const std::string small = PUZZLES + "small.txt", none = PUZZLES + "no-solution.txt";
   const ToolRun run = check("--json '" + small + "' '" + none + "' '" + odd.string() + "'");
-  fs::remove_all(folder);
 
   EXPECT_EQ(run.status, 1);
   std::string escapedOdd;
@@ -264,15 +262,13 @@ bool havePython() {
 // JSON lines parsed by tests/tools/json_fields.py, which refuses anything that is not UTF-8
 // and strict JSON. Fails the test with the script's reason when it refuses them.
 std::vector<ParsedObject> parseJsonLines(const std::string& json) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("quillo-check-parse-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path in = dir / "in.json", out = dir / "out.txt", err = dir / "err.txt";
+  const ScratchFolder dir("quillo-check-parse-", ScratchFolder::APART);
+  const fs::path in = dir.path() / "in.json", out = dir.path() / "out.txt",
+                 err = dir.path() / "err.txt";
   std::ofstream(in, std::ios::binary) << json;
   const int status = runCommand("python3 '" QUILLO_SOURCE_DIR "/tests/tools/json_fields.py' <'" +
                                 in.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'");
-  const std::string fields = slurp(out), reason = slurp(err);
-  fs::remove_all(dir);
+  const std::string fields = readText(out), reason = readText(err);
   EXPECT_EQ(status, 0) << "Python's json module refuses the output: " << reason;
   std::vector<ParsedObject> objects;
   for (const std::string& line : linesOf(fields)) {
@@ -325,10 +321,9 @@ TEST(CheckTool, JsonReadsBackEveryFileNameAndCarriesTheBytesOfOneThatIsNotUtf8) 
       {"a sequence cut short", "cut\xE2\x82.txt", "cut" + R + R + ".txt", true, false},
       {"a sequence cut short by the end", "cut.\xE2\x82", "cut." + R + R, true, false},
   };
-  const fs::path folder =
-      fs::temp_directory_path() / ("quillo-check-names-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  const std::string solvable = slurp(PUZZLES + "small.txt");
+  const ScratchFolder scratch("quillo-check-names-", ScratchFolder::APART);
+  const fs::path folder = scratch.path();
+  const std::string solvable = readText(PUZZLES + "small.txt");
   std::string args;
   std::vector<std::size_t> used;
   for (std::size_t i = 0; i < std::size(cases); i++) {
@@ -350,7 +345,6 @@ TEST(CheckTool, JsonReadsBackEveryFileNameAndCarriesTheBytesOfOneThatIsNotUtf8) 
   args += " '" + folder.string() + "/" + broken + "'";
 #endif
   const ToolRun run = check("--json" + args);
-  fs::remove_all(folder);
   EXPECT_EQ(run.status, brokenFiles == 0 ? 0 : 1);
   EXPECT_EQ(run.err, "");
   const std::vector<ParsedObject> objects = parseJsonLines(run.out);

@@ -53,8 +53,8 @@ TEST(GenerateTool, WritesThePuzzleForTheSizeAndSeed) {
 }
 
 TEST(GenerateTool, OutputReadsBackThroughThePuzzleReader) {
-  const fs::path file = fs::temp_directory_path() /
-                        ("quillo-generate-roundtrip-" + std::to_string(::getpid()) + ".txt");
+  const ScratchFolder folder("quillo-generate-roundtrip-", ScratchFolder::APART);
+  const fs::path file = folder.path() / "puzzle.txt";
   const std::string command =
       std::string("'") + QUILLO_GENERATE + "' 14 9 --seed 23 >'" + file.string() + "'";
   ASSERT_EQ(runCommand(command), 0);
@@ -62,7 +62,6 @@ TEST(GenerateTool, OutputReadsBackThroughThePuzzleReader) {
   kit::Grid<char> read;
   coord readStart{-1, -1};
   readPuzzleFile(read, readStart, file.string());
-  fs::remove(file);
 
   kit::Grid<char> grid;
   coord start;
@@ -141,11 +140,10 @@ TimedRun generateTimed(const std::string& args) {
   TimedRun timed{runTool(args)};
   if (timed.generated.status != 0)
     return timed;
-  const fs::path file =
-      fs::temp_directory_path() / ("quillo-generate-timed-" + std::to_string(::getpid()) + ".txt");
+  const ScratchFolder folder("quillo-generate-timed-", ScratchFolder::APART);
+  const fs::path file = folder.path() / "puzzle.txt";
   std::ofstream(file, std::ios::binary) << timed.generated.out;
   const ToolRun check = ::runTool(QUILLO_CHECK, "--json '" + file.string() + "'");
-  fs::remove(file);
   timed.solvable = check.status == 0 && check.out.find("\"solvable\":true") != std::string::npos;
   const auto at = check.out.find("\"showMs\":");
   if (at != std::string::npos)

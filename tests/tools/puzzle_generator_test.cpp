@@ -18,8 +18,6 @@
 #include "search/puzzle_check.h"
 #include "test_support.h"
 
-#include <unistd.h>
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -312,8 +310,8 @@ TEST(PuzzleFileText, HasTheSizesTheStartAndOneLinePerRow) {
 }
 
 TEST(PuzzleFileText, ReadsBackAsTheSamePuzzle) {
-  const fs::path file = fs::temp_directory_path() /
-                        ("quillo-generator-roundtrip-" + std::to_string(::getpid()) + ".txt");
+  const ScratchFolder folder("quillo-generator-roundtrip-", ScratchFolder::APART);
+  const fs::path file = folder.path() / "puzzle.txt";
   const struct {
     int cols, rows;
     std::uint32_t seed;
@@ -333,7 +331,6 @@ TEST(PuzzleFileText, ReadsBackAsTheSamePuzzle) {
     EXPECT_EQ(rowsOf(read), rowsOf(grid));
     EXPECT_EQ(readStart, start);
   }
-  fs::remove(file);
 }
 
 }  // namespace

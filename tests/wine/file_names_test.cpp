@@ -76,21 +76,6 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   return run;
 }
 
-std::vector<std::string> entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::u8string name = entry.path().filename().u8string();
-    names.emplace_back(name.begin(), name.end());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 fs::path pathOf(const std::string& folder, const std::string& utf8) {
   return fs::path(folder) / fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
@@ -112,7 +97,7 @@ class FileNamesTest : public testing::TestWithParam<Name> {
       const ProgramResult run =
           runProgram("quillo.exe", {"--record", "plain.gif", "plain.txt"}, dir.path(), *server);
       EXPECT_TRUE(run.status && run.status->exited && run.status->code == 0) << run.err;
-      gif = contents(fs::path(dir.path()) / "plain.gif");
+      gif = readFile(fs::path(dir.path()) / "plain.gif");
     }
     return gif;
   }
@@ -134,8 +119,8 @@ TEST_P(FileNamesTest, ThePuzzleIsReadAndTheRecordingWrittenUnderExactlyTheirName
   // Nothing else beside them: no name mangled into question marks, no temporary file left.
   std::vector<std::string> expected = {name.puzzle, name.recording};
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(entries(dir.path()), expected);
-  const std::string gif = contents(pathOf(dir.path(), name.recording));
+  EXPECT_EQ(folderEntries(dir.path()), expected);
+  const std::string gif = readFile(pathOf(dir.path(), name.recording));
   EXPECT_EQ(gif.substr(0, 6), "GIF89a");
   EXPECT_TRUE(gif == reference()) << "the recording differs from the one of the same puzzle "
                                      "under a plain name ("

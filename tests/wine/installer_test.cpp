@@ -89,11 +89,6 @@ std::string utf8FromUtf16(const std::string& bytes) {
   return out;
 }
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A registry branch as reg export writes it: each key with its values, a value's data as the
 // file spells it ("text" with its quotes, dword:00000001, hex(2):...), continued lines joined.
 using RegistryKeys = std::map<std::string, std::map<std::string, std::string>>;
@@ -106,7 +101,7 @@ RegistryKeys exportRegistry(const std::string& key, const XServer& server) {
   RegistryKeys keys;
   if (!exported.succeeded())
     return keys;
-  std::string text = utf8FromUtf16(contents(file));
+  std::string text = utf8FromUtf16(readFile(file));
   fs::remove(file);
   std::string current;
   std::string line;
@@ -413,15 +408,15 @@ TEST_P(InstallerTest, InstallsRunsUpgradesInPlaceAndUninstallsWithoutATrace) {
   EXPECT_EQ(exportRegistry("HKEY_CURRENT_USER\\Software", *server)
                 .count("HKEY_CURRENT_USER\\Software\\Quillo"),
             1u);
-  EXPECT_EQ(contents(unixPath(folder + "\\quillo-puzzle.txt")),
-            contents(QUILLO_SOURCE_ROOT "/quillo-puzzle.txt"));
-  const std::string readme = contents(unixPath(folder + "\\README.txt"));
+  EXPECT_EQ(readFile(unixPath(folder + "\\quillo-puzzle.txt")),
+            readFile(QUILLO_SOURCE_ROOT "/quillo-puzzle.txt"));
+  const std::string readme = readFile(unixPath(folder + "\\README.txt"));
   EXPECT_EQ(readme.rfind("Quillo\r\n", 0), 0u) << "README.txt is not the text with CR LF";
 
   // The Start-menu shortcut: quillo.exe on the bundled puzzle, in the user's documents.
   const std::optional<std::string> link = shortcutFile();
   ASSERT_TRUE(link.has_value()) << "no Quillo.lnk in the Start menu";
-  const std::optional<Shortcut> shortcut = readShortcut(contents(*link));
+  const std::optional<Shortcut> shortcut = readShortcut(readFile(*link));
   ASSERT_TRUE(shortcut.has_value()) << *link << " does not read as a shell link";
   EXPECT_EQ(lower(shortcut->target), lower(folder + "\\quillo.exe"));
   EXPECT_EQ(lower(shortcut->arguments), lower("\"" + folder + "\\quillo-puzzle.txt\""));
@@ -459,7 +454,7 @@ TEST_P(InstallerTest, InstallsRunsUpgradesInPlaceAndUninstallsWithoutATrace) {
       i++;  // .reg files double their backslashes
     iconPath += icon[i];
   }
-  EXPECT_EQ(contents(unixPath(iconPath)), contents(kFolder + "/windows/quillo.ico"));
+  EXPECT_EQ(readFile(unixPath(iconPath)), readFile(kFolder + "/windows/quillo.ico"));
 
   // A later version replaces this one in place: one entry, the new version's.
   TempDir later;

@@ -244,8 +244,7 @@ TEST_P(ResourcesTest, TheIconGroupHoldsTheProjectIconFromSmallToLarge) {
     const std::string ico = png + ".ico";
     const ToolResult made =
         runTool({"icotool", "--create", "--output=" + ico, png}, cleanEnvironment({}), seconds(20));
-    std::ifstream in(ico, std::ios::binary);
-    return made.succeeded() ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+    return made.succeeded() ? readFile(ico) : std::string();
   };
   const std::string exeImage = asIcon(fromExe);
   ASSERT_FALSE(exeImage.empty());

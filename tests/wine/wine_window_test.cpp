@@ -395,7 +395,7 @@ TEST_F(WineWindowTest, OnAConsoleTheRunEndsWithTheTitleAndAWaitForEnter) {
   ASSERT_TRUE(server->click(window, x, y, &why)) << why;
   ASSERT_TRUE(run.process().waitUntil([&] { return holds("A solution was found."); }, kPacedPhase))
       << run.describe();
-  const std::string title = "\033]0;Press [Enter] to exit\007";
+  const std::string& title = kWaitTitle;
   ASSERT_TRUE(run.process().waitUntil([&] { return holds(title); }, kPacedPhase)) << run.describe();
   EXPECT_FALSE(run.process().waitUntil([&] { return run.process().hasEnded(); }, kProveStill))
       << "the program did not wait for Enter" << run.describe();

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/console_text.h"
 #include "x_session.h"
 
 namespace {
@@ -268,9 +269,6 @@ class HoldingRelay {
   std::thread thread_;
 };
 
-const std::string kGreeting = "Welcome to the Quillo puzzle solver.\n";
-const std::string kPrompt = "Click the mouse anywhere to begin!";
-
 TEST(CloseRaceTest, ClosingDuringTheClickWaitEndsCleanlyWhenTheWakeUpComesLate) {
   std::string why;
   xvfb::XServer* server = xvfb::sharedServer(&why);
@@ -289,7 +287,7 @@ TEST(CloseRaceTest, ClosingDuringTheClickWaitEndsCleanlyWhenTheWakeUpComesLate) 
     return "\n  stdout: \"" + program.out() + "\"\n  stderr: \"" + program.err() + "\"";
   };
 
-  ASSERT_TRUE(program.waitUntil([&] { return program.out() == kGreeting + kPrompt; }, seconds(15)))
+  ASSERT_TRUE(program.waitUntil([&] { return program.out() == GREETING + PROMPT; }, seconds(15)))
       << "no prompt" << describe();
   const auto window = server->findWindowNamed("Quillo", seconds(10));
   ASSERT_TRUE(window.has_value()) << "no visible window titled Quillo";
@@ -305,7 +303,7 @@ TEST(CloseRaceTest, ClosingDuringTheClickWaitEndsCleanlyWhenTheWakeUpComesLate) 
   EXPECT_TRUE(status->exited && status->code == 0) << status->describe() << describe();
   EXPECT_EQ(program.err(), "");
   // The close ends the prompt's line, still open at the click wait.
-  EXPECT_EQ(program.out(), kGreeting + kPrompt + "\n");
+  EXPECT_EQ(program.out(), GREETING + PROMPT + "\n");
   EXPECT_GT(relay.heldBytes(), 0)
       << "nothing was sent on a later connection after the close request, so the wake-up this "
          "test delays never happened";

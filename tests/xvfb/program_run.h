@@ -12,23 +12,25 @@
 #include <string>
 #include <vector>
 
+#include "support/board_layout.h"
+#include "support/console_text.h"
 #include "x_session.h"
 
 namespace xvfb {
 
 using std::chrono::seconds;
 
-inline const std::string kGreeting = "Welcome to the Quillo puzzle solver.\n";
-inline const std::string kPrompt = "Click the mouse anywhere to begin!";
-inline const std::string kFound = "A solution was found.  Watch!\n\n";
-inline const std::string kNoSolution = "No solution could be found.\n";
+// The console texts of support/console_text.h, by the names these tests give them.
+inline const std::string& kGreeting = GREETING;
+inline const std::string& kPrompt = PROMPT;
+inline const std::string& kFound = FOUND;
+inline const std::string& kNoSolution = NO_SOLUTION;
 inline const std::string kNumerals =
     " I II III IV V VI VII VIII IX X XI XII XIII XIV XV XVI XVII XVIII XIX XX XXI XXII XXIII "
     "XXIV XXV XXVI XXVII XXVIII XXIX XXX XXXI XXXII XXXIII XXXIV XXXV XXXVI XXXVII XXXVIII "
     "XXXIX XL ";
 inline const std::string kSolvedRun = kGreeting + kPrompt + "\n" + kFound + kNumerals + "\n";
-// Written to a terminal only, as the final wait begins: the console window's title.
-inline const std::string kWaitTitle = "\033]0;Press [Enter] to exit\007";
+inline const std::string& kWaitTitle = WAIT_TITLE;
 
 // Bounds on every wait. They are generous: they only decide when a stuck run counts as hung.
 inline constexpr auto kStartup = seconds(15);     // start to the prompt, fonts and window included
@@ -63,44 +65,10 @@ struct Puzzle {
 // Reads a fixture of tests/xvfb/fixtures.
 Puzzle loadPuzzle(const std::string& name);
 
-// The board's layout rules, worked out here on their own: 468 units of width shared by the
-// columns, 18 units of margin, the board centred vertically, a cell's box inset by 2 and its
-// inner box by 8; at a zoom, every position is multiplied by it; every edge lands on the
-// nearest pixel. A box's outline is one unit wide: the zoom's nearest whole number of pixels,
-// at least one, inside the box's edges.
-struct Layout {
-  double cellSize;
-  double xOffset;
-  double yOffset;
-  double zoom;
+// The board's layout rules (support/board_layout.h) for a fixture puzzle.
+struct Layout : BoardLayout {
   explicit Layout(const Puzzle& puzzle, double zoom = 1)
-      : cellSize(468.0 / puzzle.cols),
-        xOffset(18),
-        yOffset((kWindowSize - puzzle.rows * cellSize) / 2),
-        zoom(zoom) {}
-
-  // The drawing area's side in pixels.
-  int side() const { return static_cast<int>(std::lround(kWindowSize * zoom)); }
-  // Pixels across an outline.
-  int lineWidth() const { return std::max(1, static_cast<int>(std::lround(zoom))); }
-  // Pixel columns [left, right) and rows [top, bottom) of a square inset into a cell.
-  struct Span {
-    int left, top, right, bottom;
-  };
-  Span inset(int row, int col, double by) const {
-    const double x = col * cellSize + xOffset + by;
-    const double y = row * cellSize + yOffset + by;
-    const double side = cellSize - 2 * by;
-    return {pixel(x), pixel(y), pixel(x + side), pixel(y + side)};
-  }
-  Span box(int row, int col) const { return inset(row, col, 2); }
-  Span innerBox(int row, int col) const { return inset(row, col, 8); }
-  // In pixels.
-  double centreX(int col) const { return (col * cellSize + xOffset + cellSize / 2) * zoom; }
-  double centreY(int row) const { return (row * cellSize + yOffset + cellSize / 2) * zoom; }
-
- private:
-  int pixel(double units) const { return static_cast<int>(std::lround(units * zoom)); }
+      : BoardLayout(puzzle.cols, puzzle.rows, zoom) {}
 };
 
 // The command that starts the built program: the program itself, or, for a program built for

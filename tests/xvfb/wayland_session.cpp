@@ -16,13 +16,6 @@ namespace {
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 const char* const kOutputName = "Weston Compositor - screen0";
 
-std::string readLog(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 WaylandSession::WaylandSession(XServer& server)
@@ -67,7 +60,7 @@ WaylandSession::WaylandSession(XServer& server)
     weston_->terminate(std::chrono::seconds(3));
     throw std::runtime_error(
         std::string(ended ? "weston ended at start-up" : "weston showed no output in time") +
-        "; its log:\n" + readLog(logFile_));
+        "; its log:\n" + readFile(logFile_));
   }
   std::string why;
   if (!parkPointer(&why))

@@ -73,13 +73,6 @@ int shiftOf(unsigned long mask) {
   return shift;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 std::string ExitStatus::describe() const {
@@ -740,19 +733,6 @@ XServer* sharedServer(std::string* why) {
   if (!serverEnvironment->server && why != nullptr)
     *why = serverEnvironment->why;
   return serverEnvironment->server.get();
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillo-run-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot create a scratch directory: " + errnoText(errno));
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace xvfb

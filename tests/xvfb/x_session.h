@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 // Xlib's own types, kept opaque so that its macros (None, Status, Bool...) stay out of tests.
 struct _XDisplay;
 
@@ -191,17 +193,15 @@ class XServer {
 // then says why.
 XServer* sharedServer(std::string* why);
 
-// A scratch directory removed with everything in it when the object goes.
+// A scratch folder (support/files.h), apart from the working directory, with its path as the
+// string that these tests join names to.
 class TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  ScratchFolder folder_{"quillo-run-", ScratchFolder::APART};
+  std::string path_ = folder_.path().string();
 };
 
 }  // namespace xvfb

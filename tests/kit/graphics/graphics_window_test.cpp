@@ -307,10 +307,6 @@ TEST_F(GraphicsWindowTest, EachPresentIsToldTheRectangleThatChanged) {
   EXPECT_TRUE(samePixels(*log->lastShown, window.image()));
 }
 
-kit::WindowEvent keyPress(kit::Key key) {
-  return {kit::WindowEvent::KEY_PRESSED, 0, 0, key};
-}
-
 TEST_F(GraphicsWindowTest, KeysReachTheHandlerInBothWaits) {
   kit::GraphicsWindow window(6, 4);
   std::vector<kit::Key> keys;

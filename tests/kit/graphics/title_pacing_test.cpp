@@ -13,6 +13,7 @@
 #include "kit/backend.h"
 #include "kit/graphics_window.h"
 #include "kit/platform.h"
+#include "test_support.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(TitlePacingTest, ATitleSentDuringAWaitOrBeforeTheClickIsTakenOffNoPause) 
   kit::GraphicsWindow window(6, 4);
   // A key's title, sent while a pause holds, is the pause's own time.
   window.setKeyHandler([&](kit::Key) { window.setTitle("Quillo - key"); });
-  log->script = {{kit::WindowEvent::KEY_PRESSED, 0, 0, kit::Key::SPACE}};
+  log->script = {keyPress(kit::Key::SPACE)};
   window.pause(20);
   window.pause(20);
   // A title before the click wait: that wait has no length to take it from, and the pause

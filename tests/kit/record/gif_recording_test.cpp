@@ -4,7 +4,6 @@
 #include "kit/record/gif_recording.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,51 +30,13 @@ const kit::Rgb BLUE{0x22, 0x22, 0xaa};
 const kit::Rgb RED{0xff, 0x44, 0x44};
 const kit::Rgb GREEN{0x44, 0xaa, 0x44};
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> folderEntries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-testing::AssertionResult sameScreen(const GifScreen& screen, const kit::Image& image) {
-  if (screen.width != image.width() || screen.height != image.height())
-    return testing::AssertionFailure()
-           << "the screen is " << screen.width << " x " << screen.height;
-  for (int y = 0; y < image.height(); y++) {
-    for (int x = 0; x < image.width(); x++) {
-      if (!(screen.pixel(x, y) == image.pixel(x, y))) {
-        return testing::AssertionFailure() << "at (" << x << ", " << y << ") the screen shows "
-                                           << screen.pixel(x, y) << ", not " << image.pixel(x, y);
-      }
-    }
-  }
-  return testing::AssertionSuccess();
-}
-
 class Recording : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("quillo-recording-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    target = folder / "show.gif";
-  }
-  void TearDown() override {
-    kit::installPlatform(nullptr);
-    fs::remove_all(folder);
-  }
+  void TearDown() override { kit::installPlatform(nullptr); }
 
-  fs::path folder;
-  fs::path target;
+  const ScratchFolder scratch{"quillo-recording-", ScratchFolder::APART};
+  const fs::path folder = scratch.path();
+  const fs::path target = folder / "show.gif";
 };
 
 TEST_F(Recording, EachWaitIsOneFrameOfWhatChangedTimedByItsPause) {
@@ -163,10 +124,7 @@ TEST_F(Recording, ThePauseScaleIsInTheDelays) {
       kit::installPlatform(nullptr);
       recording.finish();
     }
-    std::vector<int> delays;
-    for (const GifFrame& frame : decodeGif(target).frames)
-      delays.push_back(frame.delay);
-    EXPECT_EQ(delays, c.delays) << "pause scale " << c.scale;
+    EXPECT_EQ(decodeGif(target).delays(), c.delays) << "pause scale " << c.scale;
   }
 }
 

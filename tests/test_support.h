@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -46,6 +48,28 @@ void expectError(Callable&& call, const std::string& message, const char* file =
 // A window event of a key going down, as a platform reports it.
 inline kit::WindowEvent keyPress(kit::Key key) {
   return {kit::WindowEvent::KEY_PRESSED, 0, 0, key};
+}
+
+// A window event of a step chosen on the page's slider.
+inline kit::WindowEvent stepChosen(long step) {
+  kit::WindowEvent event{kit::WindowEvent::STEP_CHOSEN};
+  event.step = step;
+  return event;
+}
+
+// A window event of a timed wait that ran out: scripted, it ends the pause that takes it.
+inline const kit::WindowEvent TIMED_OUT{kit::WindowEvent::TIMED_OUT};
+
+// FNV-1a over an image's pixel words, 0x00RRGGBB row by row: equal pictures, equal hashes.
+// Some tests pin its values, so it stays as it is.
+inline std::uint64_t imageHash(const kit::Image& image) {
+  std::uint64_t hash = 14695981039346656037ull;
+  const std::size_t count = static_cast<std::size_t>(image.width()) * image.height();
+  for (std::size_t i = 0; i < count; i++) {
+    hash ^= image.data()[i];
+    hash *= 1099511628211ull;
+  }
+  return hash;
 }
 
 // Whether two images have the same size and every pixel the same.

@@ -20,17 +20,6 @@
 
 namespace {
 
-// FNV-1a over the image's pixel words.
-std::uint64_t imageHash(const kit::Image& image) {
-  std::uint64_t hash = 14695981039346656037ull;
-  const std::size_t count = static_cast<std::size_t>(image.width()) * image.height();
-  for (std::size_t i = 0; i < count; i++) {
-    hash ^= image.data()[i];
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 class BoardZoomTest : public ::testing::Test {
  protected:
   BoardZoomTest() : log(&kit::installHeadlessPlatform()) {}

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "call_counter.h"
 #include "display/puzzle_display.h"
 #include "kit/headless/headless_platform.h"
 #include "kit/stack.h"
@@ -21,14 +22,6 @@ namespace {
 using kit::Key;
 using kit::WindowEvent;
 
-WindowEvent chosen(long step) {
-  WindowEvent event{WindowEvent::STEP_CHOSEN};
-  event.step = step;
-  return event;
-}
-
-const WindowEvent TIMED_OUT{WindowEvent::TIMED_OUT};
-
 std::vector<WindowEvent> timedOut(long count) {
   return std::vector<WindowEvent>(static_cast<std::size_t>(count), TIMED_OUT);
 }
@@ -40,16 +33,6 @@ std::vector<WindowEvent> operator+(std::vector<WindowEvent> a, const std::vector
 
 std::string counted(long n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::uint64_t hashOf(const kit::Image& image) {
-  std::uint64_t hash = 1469598103934665603ull;
-  const std::size_t count = static_cast<std::size_t>(image.width()) * image.height();
-  for (std::size_t i = 0; i < count; i++) {
-    hash ^= image.data()[i];
-    hash *= 1099511628211ull;
-  }
-  return hash;
 }
 
 // The search's feedback calls, with the figures after each: the steps of the show's search.
@@ -89,24 +72,6 @@ struct SearchSteps {
     return found;
   }
   long count() const { return static_cast<long>(steps.size()); }
-};
-
-// Passes the search's calls on to the board window, counting those begun.
-struct CallCounter {
-  PuzzleDisplay& display;
-  long calls = 0;
-  void markOnPath(const coord& cell) {
-    calls++;
-    display.markOnPath(cell);
-  }
-  void markDeadEnd(const coord& cell) {
-    calls++;
-    display.markDeadEnd(cell);
-  }
-  void unmarkCell(const coord& cell) {
-    calls++;
-    display.unmarkCell(cell);
-  }
 };
 
 class TimelineKeysTest : public ::testing::Test {
@@ -220,7 +185,7 @@ TEST_F(TimelineKeysTest, TheTitleNamesTheStepShownWithTheFiguresOfThatStep) {
   std::vector<WindowEvent> script =
       timedOut(last - 1) + std::vector<WindowEvent>{keyPress(Key::SPACE)};
   for (const long step : steps)
-    script.push_back(chosen(step));
+    script.push_back(stepChosen(step));
   script.push_back(keyPress(Key::PLUS));
   log->script.assign(script.begin(), script.end());
   watchHolds();
@@ -272,7 +237,7 @@ TEST_F(TimelineKeysTest, EachKeyThatMovesTheBoardPausesARunningSearch) {
   }
   // A step chosen on the page's slider, likewise.
   holds.clear();
-  open("puzzles/small.txt", timedOut(5) + std::vector<WindowEvent>{chosen(2)});
+  open("puzzles/small.txt", timedOut(5) + std::vector<WindowEvent>{stepChosen(2)});
   watchHolds();
   ASSERT_TRUE(runSearch());
   ASSERT_FALSE(holds.empty());
@@ -314,7 +279,7 @@ TEST_F(TimelineKeysTest, SpaceFromAStepBehindShowsEachStepAgainForItsPauseBefore
   // The pictures of the run without keys, step by step.
   open("puzzles/small.txt", {});
   std::vector<std::uint64_t> plain;
-  log->onWait = [&](bool) { plain.push_back(hashOf(*log->lastShown)); };
+  log->onWait = [&](bool) { plain.push_back(imageHash(*log->lastShown)); };
   ASSERT_TRUE(runSearch());
   ASSERT_EQ(plain.size(), static_cast<std::size_t>(search.count()));
 
@@ -325,7 +290,7 @@ TEST_F(TimelineKeysTest, SpaceFromAStepBehindShowsEachStepAgainForItsPauseBefore
   std::vector<long> callsAt;
   log->onWait = [&](bool timed) {
     if (timed) {
-      shown.push_back(hashOf(*log->lastShown));
+      shown.push_back(imageHash(*log->lastShown));
       callsAt.push_back(counter->calls);
     }
   };
@@ -353,7 +318,7 @@ TEST_F(TimelineKeysTest, TakenBackOverThePlaybackEachStepGetsItsOwnPauseAgain) {
   // Held on the third playback step, taken back to the search's last step, resumed.
   log->script.assign(searchSteps + 1 + 2, TIMED_OUT);
   log->script.push_back(keyPress(Key::SPACE));
-  log->script.push_back(chosen(searchSteps));
+  log->script.push_back(stepChosen(searchSteps));
   log->script.push_back(keyPress(Key::SPACE));
   kit::Stack<coord> path;
   ASSERT_TRUE(solvePuzzle(*display, grid, NUMERAL_SEQUENCE, start, path));
@@ -384,7 +349,7 @@ TEST_F(TimelineKeysTest, BeforeTheSearchTheKeysOfTheShowDoNothing) {
                  keyPress(Key::PAGE_DOWN),
                  keyPress(Key::HOME),
                  keyPress(Key::END),
-                 chosen(3),
+                 stepChosen(3),
                  keyPress(Key::RIGHT),
                  {WindowEvent::MOUSE_PRESSED, 5, 5},
                  {WindowEvent::MOUSE_RELEASED, 5, 5}};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "call_counter.h"
 #include "display/puzzle_display.h"
 #include "kit/headless/headless_platform.h"
 #include "kit/stack.h"
@@ -21,26 +22,7 @@ namespace {
 
 using kit::Key;
 
-const kit::WindowEvent TIMED_OUT{kit::WindowEvent::TIMED_OUT};
 const std::string NEVER = "headless window: waiting for an event that will never come";
-
-// Passes the search's calls on to the board window, counting those begun.
-struct CallCounter {
-  PuzzleDisplay& display;
-  int calls = 0;
-  void markOnPath(const coord& cell) {
-    calls++;
-    display.markOnPath(cell);
-  }
-  void markDeadEnd(const coord& cell) {
-    calls++;
-    display.markDeadEnd(cell);
-  }
-  void unmarkCell(const coord& cell) {
-    calls++;
-    display.unmarkCell(cell);
-  }
-};
 
 // The figures the title reports during a search, after each feedback call.
 struct Figures {

@@ -28,14 +28,6 @@ namespace {
 using kit::Key;
 using kit::WindowEvent;
 
-WindowEvent chosen(long step) {
-  WindowEvent event{WindowEvent::STEP_CHOSEN};
-  event.step = step;
-  return event;
-}
-
-const WindowEvent TIMED_OUT{WindowEvent::TIMED_OUT};
-
 // FNV-1a over the pixels and the size: equal pictures, equal hashes.
 std::uint64_t hashOf(const kit::Image& image) {
   std::uint64_t hash = 1469598103934665603ull;
@@ -233,10 +225,10 @@ class RandomUser {
     if (what < 14)
       return keyPress(KEYS[what]);
     if (what < 17 || !badInput_)
-      return chosen(static_cast<long>(random_() % 800));
+      return stepChosen(static_cast<long>(random_() % 800));
     if (what == 17) {
       static const long FAR[] = {0, -1, -1000000, std::numeric_limits<long>::max()};
-      return chosen(FAR[random_() % 4]);
+      return stepChosen(FAR[random_() % 4]);
     }
     if (what == 18) {
       return {random_() % 2 ? WindowEvent::MOUSE_PRESSED : WindowEvent::MOUSE_RELEASED,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "windows_text.h"
 #include "x_session.h"
 
 namespace {
@@ -24,17 +25,6 @@ namespace fs = std::filesystem;
 
 const std::string kFolder = QUILLO_WINDOWS_FOLDER;
 constexpr auto kRecordedRun = seconds(60);  // a whole show recorded, with no pauses waited
-
-// Windows ends console lines with CR LF.
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (const char ch : text) {
-    if (ch == '\n')
-      out += '\r';
-    out += ch;
-  }
-  return out;
-}
 
 struct Name {
   const char* kind;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "windows_text.h"
 #include "x_session.h"
 
 namespace {
@@ -75,16 +76,7 @@ std::string utf8FromUtf16(const std::string& bytes) {
   for (; at + 1 < bytes.size(); at += 2) {
     const unsigned unit =
         static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
-    if (unit < 0x80) {
-      out += static_cast<char>(unit);
-    } else if (unit < 0x800) {
-      out += static_cast<char>(0xC0 | unit >> 6);
-      out += static_cast<char>(0x80 | (unit & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | unit >> 12);
-      out += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (unit & 0x3F));
-    }
+    appendUtf8(out, unit);
   }
   return out;
 }
@@ -369,16 +361,6 @@ class InstallerTest : public testing::TestWithParam<Scope> {
     EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
     EXPECT_EQ(run.out(), crlf(kSolvedRun));
     EXPECT_EQ(run.err(), "");
-  }
-
-  static std::string crlf(const std::string& text) {
-    std::string out;
-    for (const char ch : text) {
-      if (ch == '\n')
-        out += '\r';
-      out += ch;
-    }
-    return out;
   }
 
   XServer* server = nullptr;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "windows_text.h"
 #include "x_session.h"
 
 namespace {
@@ -100,17 +101,7 @@ class VersionReader {
   std::string text(std::size_t at, std::size_t end, std::size_t* after) const {
     std::string out;
     while (at + 1 < end && word(at) != 0) {
-      const std::uint16_t unit = word(at);
-      if (unit < 0x80) {
-        out += static_cast<char>(unit);
-      } else if (unit < 0x800) {
-        out += static_cast<char>(0xC0 | unit >> 6);
-        out += static_cast<char>(0x80 | (unit & 0x3F));
-      } else {
-        out += static_cast<char>(0xE0 | unit >> 12);
-        out += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (unit & 0x3F));
-      }
+      appendUtf8(out, word(at));
       at += 2;
     }
     *after = at + 2;

@@ -10,22 +10,12 @@
 #include <vector>
 
 #include "program_run.h"
+#include "windows_text.h"
 #include "x_session.h"
 
 namespace {
 
 using namespace xvfb;
-
-// Windows ends console lines with CR LF.
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (const char ch : text) {
-    if (ch == '\n')
-      out += '\r';
-    out += ch;
-  }
-  return out;
-}
 
 const std::string kGreetingLine = crlf(kGreeting);
 const std::string kStarted = kGreetingLine + kPrompt + "\r\n";

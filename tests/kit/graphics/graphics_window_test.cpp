@@ -397,7 +397,6 @@ TEST_F(GraphicsWindowTest, ANewPauseScaleStretchesWhatIsLeftOfThePauseUnderWay) 
     else if (key == kit::Key::SPACE)
       window.setPaused(!window.isPaused());
   });
-  const kit::WindowEvent TIMED_OUT{kit::WindowEvent::TIMED_OUT};
   // A scripted TIMED_OUT ends the pause that takes it as its deadline would, so each pause
   // here records the length it had come to.
   log->script = {keyPress(kit::Key::PLUS), TIMED_OUT, keyPress(kit::Key::MINUS),

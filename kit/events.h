@@ -9,7 +9,7 @@ namespace kit {
 using Clock = std::chrono::steady_clock;
 
 // The keys a program may give a meaning to; every other key is OTHER.
-enum class Key { SPACE, RIGHT, PERIOD, PLUS, EQUALS, MINUS, ZERO, ESCAPE, Q, OTHER };
+enum class Key { SPACE, RIGHT, PERIOD, PLUS, EQUALS, MINUS, ZERO, ESCAPE, Q, ENTER, OTHER };
 
 struct WindowEvent {
   enum Kind {

@@ -330,6 +330,15 @@ void GraphicsWindow::waitForClick() {
   present();
   // Only a click that starts during this wait counts.
   window_->discardPendingInput();
+  // Whatever way the wait is left, a later endClickWait does not reach back into it.
+  struct Waiting {
+    GraphicsWindow& window;
+    explicit Waiting(GraphicsWindow& w) : window(w) {
+      window.waitingForClick_ = true;
+      window.clickWaitEnded_ = false;
+    }
+    ~Waiting() { window.waitingForClick_ = window.clickWaitEnded_ = false; }
+  } waiting(*this);
   bool pressed = false;
   for (;;) {
     const WindowEvent event = window_->nextEvent(std::nullopt);
@@ -340,6 +349,8 @@ void GraphicsWindow::waitForClick() {
         return;
     } else {
       handle(event);
+      if (clickWaitEnded_)
+        return;
     }
   }
 }

@@ -70,8 +70,12 @@ class GraphicsWindow {
   void waitForClick();
 
   // Keys pressed while either wait blocks go to this handler, which may pause, step or
-  // rescale the window, or raise WindowClosed to end the run as closing the window does.
+  // rescale the window, end the click wait as a click would, or raise WindowClosed to end the
+  // run as closing the window does.
   void setKeyHandler(std::function<void(Key)> handler);
+  // Called from the key handler during waitForClick: the wait returns once the handler does,
+  // as after a click. Anywhere else it does nothing.
+  void endClickWait() { clickWaitEnded_ = waitingForClick_; }
   // A paused window holds every pause at its start (or, paused during one, where it stands)
   // until it is resumed; then the pause runs what was left of it.
   void setPaused(bool paused);
@@ -124,6 +128,8 @@ class GraphicsWindow {
   std::function<void(Key)> keyHandler_;
   bool paused_ = false;
   int steps_ = 0;  // pauses still to let through while paused
+  bool waitingForClick_ = false;
+  bool clickWaitEnded_ = false;
 };
 
 }  // namespace kit

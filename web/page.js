@@ -11,6 +11,7 @@
   const chooser = document.getElementById('puzzle');
   const filePicker = document.getElementById('file');
   const again = document.getElementById('again');
+  const startButton = document.getElementById('start');
   const query = new URLSearchParams(location.search);
   // The program names the page as it names its window; once a run is over, the page is the
   // page again, as the desktop's window is gone.
@@ -96,6 +97,7 @@
     }
     lastSource = source;
     again.hidden = true;
+    startButton.disabled = true;
     consolePane.textContent = '';
     // Which run the board belongs to, for whoever watches the page.
     board.dataset.puzzle = source.name;
@@ -118,8 +120,13 @@
         if (scale !== null) m.ENV.QUILLO_PAUSE_SCALE = scale;
         m.FS.init(null, writer('output'), writer('error'));
       }],
+      // The window's title names the phase: Start is for the click wait only.
+      onTitle: function(title) {
+        startButton.disabled = !title.includes(' - waiting for a click');
+      },
       onRunEnded: function(status) {
         running = null;
+        startButton.disabled = true;
         document.title = pageTitle;
         again.hidden = false;
         board.dataset.status = String(status);
@@ -151,6 +158,12 @@
     run({file: file, name: file.name});
   });
   again.addEventListener('click', () => run(lastSource));
+  // Start does what Enter on the board does; the keys then go to the board, as after a click.
+  startButton.addEventListener('click', () => {
+    if (!running) return;
+    board.focus();
+    running.module.start();
+  });
 
   const fromQuery = queryPuzzle();
   if (fromQuery && fromQuery.refused) {

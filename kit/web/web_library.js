@@ -2,7 +2,8 @@
 // waits, text from the browser's font engine and the error dialog. The page hands the backend
 // its elements when it creates the module: Module.canvas (a <canvas>), Module.errorDialog (a
 // <dialog> holding a [data-caption] element, a [data-message] element and a form whose button
-// closes it), and Module.onRunEnded, called with the exit status once the run is over.
+// closes it), Module.onRunEnded, called with the exit status once the run is over, and
+// Module.onTitle, called with each new title of the window (the page's title).
 //
 // Waits are Asyncify sleeps: the program's call stack is put aside, the page goes on
 // answering, and the program resumes where it stopped once an event or the deadline comes.
@@ -30,10 +31,11 @@ mergeInto(LibraryManager.library, {
     KEY_PRESSED: 3,
     CLOSE_REQUESTED: 5,
     KEY: {SPACE: 0, RIGHT: 1, PERIOD: 2, PLUS: 3, EQUALS: 4, MINUS: 5, ZERO: 6, ESCAPE: 7, Q: 8,
-          OTHER: 9},
+          ENTER: 9, OTHER: 10},
     // The key of KEY that each of the browser's key names stands for.
     KEYS: {' ': 'SPACE', 'ArrowRight': 'RIGHT', '.': 'PERIOD', '+': 'PLUS', '=': 'EQUALS',
-           '-': 'MINUS', '0': 'ZERO', 'Escape': 'ESCAPE', 'q': 'Q', 'Q': 'Q'},
+           '-': 'MINUS', '0': 'ZERO', 'Escape': 'ESCAPE', 'q': 'Q', 'Q': 'Q',
+           'Enter': 'ENTER'},
 
     init: function() {
       quilloWeb.channel = new MessageChannel();
@@ -41,6 +43,11 @@ mergeInto(LibraryManager.library, {
         const next = quilloWeb.afterTurn;
         quilloWeb.afterTurn = null;
         if (next) next();
+      };
+      // The page's Start button: what Enter on the board does, which at the click wait starts
+      // the search as the click does.
+      Module['start'] = function() {
+        quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, quilloWeb.KEY.ENTER);
       };
       // The page ends a run (to start another) through the close path.
       Module['requestClose'] = function() {
@@ -164,7 +171,10 @@ mergeInto(LibraryManager.library, {
       if (event.ctrlKey || event.altKey || event.metaKey) return;
       // A held key repeating is not a new press.
       if (event.repeat) return;
-      const key = quilloWeb.KEYS[event.key];
+      let key = quilloWeb.KEYS[event.key];
+      // Enter is the board's own: it starts the run only when the board has the focus, as
+      // the desktop's window takes keys only when it has it.
+      if (key === 'ENTER' && target !== canvas) key = undefined;
       if (key === undefined) {
         quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, quilloWeb.KEY.OTHER);
         return;
@@ -212,6 +222,8 @@ mergeInto(LibraryManager.library, {
 
   quillo_window_set_title: function(title) {
     document.title = UTF8ToString(title);
+    const changed = Module['onTitle'];
+    if (changed) changed(document.title);
   },
 
   quillo_window_discard_input__deps: ['$quilloWeb'],

@@ -167,6 +167,45 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 14}, () => {
     await page.close();
   });
 
+  test('the Start button, and Enter on the focused board, start the run as a click does',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/no-solution-7x5.txt&scale=0');
+    const starts = [
+      ['the Start button', async () => page.click('#start')],
+      ['Enter on the board', async () => { await page.focus('#board'); await page.keyboard.press('Enter'); }],
+      ['Tab to the board, then Enter', async () => {
+        // From the top of the page the board is reached by the keyboard alone.
+        await page.focus('#file');
+        let focused = '';
+        for (let i = 0; i < 5 && focused !== 'board'; i++) {
+          await page.keyboard.press('Tab');
+          focused = await page.evaluate(() => document.activeElement.id);
+        }
+        assert.equal(focused, 'board');
+        await page.keyboard.press('Enter');
+      }],
+    ];
+    for (const [how, start] of starts) {
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      assert.equal(await page.$eval('#start', b => b.disabled), false, how);
+      // Enter with the focus elsewhere on the page starts nothing.
+      await page.evaluate(() => document.activeElement.blur());
+      await page.keyboard.press('Enter');
+      await sleep(200);
+      assert.equal(await consoleText(page), GREETING + PROMPT, how);
+      await start();
+      await waitForRunEnd(page, QUICK_RUN);
+      assert.equal(await consoleText(page), GREETING + PROMPT + '\n' + NO_SOLUTION, how);
+      assert.equal(await page.$eval('#start', b => b.disabled), true, how);
+      await page.click('#again');
+    }
+    const name = await page.$eval('#board', b => [b.tabIndex, b.getAttribute('aria-label')]);
+    assert.equal(name[0], 0);
+    assert.ok(name[1] && name[1].length > 0);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('an unsolvable puzzle is reported', {timeout: CASE_LIMIT}, async () => {
     const page = await openPage('?puzzle=fixtures/no-solution-7x5.txt&scale=0');
     await waitForConsole(page, GREETING + PROMPT, STARTUP);

@@ -2,20 +2,27 @@
 // 127.0.0.1, a run of each kind read off the console pane exactly, the board read off
 // screenshots of the canvas, the error dialog, and the three ways of choosing a puzzle.
 // Also the kit's own tests, built for the browser, run on the page's platform.
-// Usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR
+// Also the page's own parts: Start and Enter, links that carry the puzzle, the editor against
+// quillo-check (in TOOLS_DIR, with quillo-generate), and errors that name what failed.
+// Usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR TOOLS_DIR
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
+import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import {PNG} from 'pngjs';
 import {boardLayoutFaults, countColours, loadPuzzle} from './board_layout.mjs';
 import {launchBrowser, serveFolders} from './browser.mjs';
 
-const [site, fixtures, kitTests] = process.argv.slice(2).map(p => path.resolve(p));
-if (!site || !fixtures || !kitTests) {
-  console.error('usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR');
+const [site, fixtures, kitTests, tools] = process.argv.slice(2).map(p => path.resolve(p));
+if (!site || !fixtures || !kitTests || !tools) {
+  console.error('usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR TOOLS_DIR');
   process.exit(2);
 }
+// The source tree, for the bundled puzzles; a scratch folder for files made and saved here.
+const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-web-test-'));
 
 const GREETING = 'Welcome to the Quillo puzzle solver.\n';
 const PROMPT = 'Click the mouse anywhere to begin!';
@@ -43,16 +50,21 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
   if (server) await server.close();
+  fs.rmSync(scratch, {recursive: true, force: true});
 });
 
 async function openPage(query, deviceScaleFactor = 1, height = 1000) {
+  return openUrl(server.url + 'index.html' + query, deviceScaleFactor, height);
+}
+
+async function openUrl(url, deviceScaleFactor = 1, height = 1000) {
   const page = await browser.newPage();
   await page.setViewport({width: 800, height, deviceScaleFactor});
   const problems = [];
   page.on('pageerror', e => problems.push(String(e)));
   page.on('console', m => { if (m.type() === 'error') problems.push(m.text()); });
   page.problems = problems;
-  await page.goto(server.url + 'index.html' + query);
+  await page.goto(url);
   return page;
 }
 
@@ -103,7 +115,38 @@ async function clickBoard(page) {
 
 const fixture = name => path.join(fixtures, name);
 
-describe('the page in headless Chromium', {timeout: CASE_LIMIT * 14}, () => {
+// quillo-check's facts about a puzzle file; its exit status says only whether it can be solved.
+function quilloCheck(file) {
+  const result = spawnSync(path.join(tools, 'quillo-check'), ['--json', file], {encoding: 'utf8'});
+  assert.ok(result.status === 0 || result.status === 1, result.stderr);
+  return JSON.parse(result.stdout);
+}
+
+// No run has started: nothing on the board, no program text on the console.
+async function nothingRuns(page) {
+  await sleep(300);
+  assert.equal(await page.$eval('#board', b => b.dataset.puzzle), undefined);
+  assert.ok(!(await consoleText(page)).includes(GREETING));
+  assert.equal(await page.$eval('#start', b => b.disabled), true);
+}
+
+// Clicks the selector and returns the bytes of the file the browser saves.
+let downloads = 0;
+async function download(page, selector) {
+  const folder = path.join(scratch, 'downloads-' + (++downloads));
+  fs.mkdirSync(folder);
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+  await page.click(selector);
+  for (let waited = 0; waited < 10000; waited += 50) {
+    const files = fs.readdirSync(folder).filter(f => !f.endsWith('.crdownload'));
+    if (files.length === 1) return fs.readFileSync(path.join(folder, files[0]));
+    await sleep(50);
+  }
+  assert.fail('nothing was downloaded');
+}
+
+describe('the page in headless Chromium', {timeout: CASE_LIMIT * 30}, () => {
   test('the board at the click wait is laid out as on the desktop', {timeout: CASE_LIMIT},
        async () => {
     const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0');
@@ -412,13 +455,208 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 14}, () => {
     }
   });
 
-  test('?scale= follows the rule of QUILLO_PAUSE_SCALE', {timeout: CASE_LIMIT}, async () => {
-    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=-1');
+  test('?scale= follows the rule of QUILLO_PAUSE_SCALE, and a bad one is named as itself',
+       {timeout: CASE_LIMIT}, async () => {
+    for (const scale of ['-1', 'abc', '1e999', '0x10']) {
+      const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=' + scale);
+      await page.waitForSelector('#console .error', {timeout: STARTUP});
+      assert.equal(await consoleText(page), `?scale= must be a non-negative number, not "${scale}"\n`);
+      await nothingRuns(page);
+      await page.close();
+    }
+    // The numbers QUILLO_PAUSE_SCALE takes run.
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=.0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await page.close();
+  });
+
+  test('a puzzle URL that fails is named with its HTTP status, and nothing runs',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/missing.txt&scale=0');
+    await page.waitForSelector('#console .error', {timeout: STARTUP});
+    assert.match(await consoleText(page),
+                 /^Cannot load the puzzle http:\/\/127\.0\.0\.1:\d+\/fixtures\/missing\.txt: HTTP 404\b/);
+    await nothingRuns(page);
+    await page.close();
+  });
+
+  test('errors about a picked file name the file', {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    const file = path.join(scratch, 'short-rows.txt');
+    fs.writeFileSync(file, '3 2\n0 0\nab\n');
+    await (await page.$('#file')).uploadFile(file);
     await page.waitForSelector('#error[open]', {timeout: STARTUP});
-    assert.equal(await errorText(page),
-                 'Error: QUILLO_PAUSE_SCALE must be a non-negative number, not "-1"\n');
+    assert.equal(await errorText(page), 'Error: short-rows.txt, line 3: the row line has 2 ' +
+                                        'characters, but the grid has 3 columns\n');
     await page.click('#error button');
     await waitForRunEnd(page, STARTUP);
+    await page.close();
+  });
+
+  test('a puzzle goes through a link and the editor unchanged, byte for byte',
+       {timeout: CASE_LIMIT * 2}, async () => {
+    const tall = '1 169\n0 0\n' + Array.from({length: 169}, (_, i) => 'IVXL '[i % 5] + '\n').join('');
+    const cases = [
+      ['solvable-7x5.txt', fs.readFileSync(fixture('solvable-7x5.txt'))],
+      ['crlf.txt', Buffer.from(fs.readFileSync(fixture('solvable-7x5.txt'), 'latin1')
+                                   .replace(/\n/g, '\r\n'), 'latin1')],
+      ['blanks-at-ends.txt', Buffer.from('4 3  \n0 0 \t\n I  \nII  \n   X   \ntrailing text\n')],
+      ['tall-1x169.txt', Buffer.from(tall)],
+      ['latin-1.txt', Buffer.from([0x32, 0x20, 0x31, 0x0a, 0x30, 0x20, 0x30, 0x0a, 0x20, 0xe9, 0x0a])],
+    ];
+    for (const [name, bytes] of cases) {
+      const file = path.join(scratch, name);
+      fs.writeFileSync(file, bytes);
+      const first = await openPage('?scale=0');
+      await waitForConsole(first, GREETING + PROMPT, STARTUP);
+      await (await first.$('#file')).uploadFile(file);
+      await first.waitForFunction(n => document.getElementById('board').dataset.puzzle === n,
+                                  {timeout: STARTUP}, name);
+      await first.click('#copy-link');
+      await first.waitForSelector('#link-line:not([hidden])', {timeout: STARTUP});
+      const link = await first.$eval('#link', f => f.value);
+      assert.match(link, /#p=1\.[A-Za-z0-9_-]+$/, name);
+      await first.close();
+
+      // The link alone opens the puzzle: nothing but the page is fetched.
+      const requests = server.requests.length;
+      const second = await openUrl(link);
+      await second.waitForFunction(() => document.getElementById('board').dataset.puzzle !== undefined,
+                                   {timeout: STARTUP});
+      await second.waitForFunction(t => document.getElementById('console').textContent.startsWith(t),
+                                   {timeout: STARTUP}, GREETING);
+      const fetched = server.requests.slice(requests);
+      assert.deepEqual(fetched.filter(u => u.endsWith('.txt')), [], name);
+      await second.click('#edit');
+      const saved = await download(second, '#edit-download');
+      assert.deepEqual(saved, bytes, name);
+      await second.close();
+    }
+  });
+
+  test('a damaged link, or one of an unknown version, is named and nothing runs',
+       {timeout: CASE_LIMIT}, async () => {
+    const cases = [
+      ['#p=2.abcd', /^Cannot open the puzzle link "#p=2\.abcd": its version 2 is unknown/],
+      ['#p=1.%%%%', /^Cannot open the puzzle link "#p=1\.%%%%": it is damaged/],
+      ['#p=1.AAAAAAAA', /^Cannot open the puzzle link "#p=1\.AAAAAAAA": it is damaged/],
+      ['#p=abcdef', /^Cannot open the puzzle link "#p=abcdef": it is damaged/],
+      ['#p=1.' + 'A'.repeat(80), /^Cannot open the puzzle link "#p=1\.A{40}\.\.\.": it is damaged/],
+    ];
+    for (const [hash, expected] of cases) {
+      const page = await openPage('?scale=0' + hash);
+      await page.waitForSelector('#console .error', {timeout: STARTUP});
+      assert.match(await consoleText(page), expected, hash);
+      await nothingRuns(page);
+      await page.close();
+    }
+  });
+
+  test('the editor\'s check line gives quillo-check\'s figures, and its file reads on the desktop',
+       {timeout: CASE_LIMIT * 2}, async () => {
+    const generated = path.join(scratch, 'generated-40x40.txt');
+    fs.writeFileSync(generated, execFileSync(path.join(tools, 'quillo-generate'),
+                                             ['40', '40', '--seed', '7']));
+    const puzzles = [fixture('solvable-7x5.txt'), fixture('no-solution-7x5.txt'),
+                     path.join(repo, 'puzzles/small.txt'), path.join(repo, 'puzzles/wide.txt'),
+                     generated];
+    const page = await openPage('?scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await page.click('#edit');
+    await page.waitForSelector('#edit-check[data-solvable]', {timeout: STARTUP});
+    for (const puzzle of puzzles) {
+      const lines = fs.readFileSync(puzzle, 'latin1').split('\n');
+      const [cols, rows] = lines[0].trim().split(/\s+/).map(Number);
+      const [startRow, startCol] = lines[1].trim().split(/\s+/).map(Number);
+      // The fields as an author fills them in; the grid's last character typed by the keyboard.
+      const body = lines.slice(2, 2 + rows).join('\n');
+      await page.evaluate((c, r, sr, sc, g) => {
+        const set = (id, v) => {
+          const field = document.getElementById(id);
+          field.value = v;
+          field.dispatchEvent(new Event('input', {bubbles: true}));
+        };
+        set('edit-cols', c);
+        set('edit-rows', r);
+        set('edit-start-row', sr);
+        set('edit-start-col', sc);
+        set('edit-grid', g);
+      }, cols, rows, startRow, startCol, body.slice(0, -1));
+      await page.focus('#edit-grid');
+      await page.keyboard.press('End');
+      await page.evaluate(() => {
+        const grid = document.getElementById('edit-grid');
+        grid.selectionStart = grid.selectionEnd = grid.value.length;
+      });
+      await page.keyboard.type(body.slice(-1));
+      const expected = quilloCheck(puzzle);
+      const shown = await page.$eval('#edit-check', e => ({...e.dataset, text: e.textContent}));
+      const name = path.basename(puzzle);
+      assert.deepEqual([shown.solvable, Number(shown.entered), Number(shown.deadEnds), Number(shown.showMs)],
+                       [expected.solvable ? 'yes' : 'no', expected.entered, expected.deadEnds,
+                        expected.showMs], name + ': ' + shown.text);
+      assert.ok(shown.text.startsWith(`${cols} x ${rows}: ${expected.solvable ? 'solvable' : 'not solvable'}, ` +
+                                      `${expected.entered} cells entered`), shown.text);
+      // The file Download saves reads on the desktop with the same figures.
+      const saved = path.join(scratch, 'downloaded-' + name);
+      fs.writeFileSync(saved, await download(page, '#edit-download'));
+      const desktop = quilloCheck(saved);
+      assert.deepEqual({...desktop, file: ''}, {...expected, file: ''}, name);
+    }
+    // A start cell chosen by a click in the grid: the cell under the caret.
+    await page.click('#edit-pick');
+    assert.equal(await page.$eval('#edit-pick', b => b.getAttribute('aria-pressed')), 'true');
+    await page.evaluate(() => {
+      const grid = document.getElementById('edit-grid');
+      grid.value = 'abc\ndef\nghi';
+      grid.setSelectionRange(6, 6);
+    });
+    const box = await page.$eval('#edit-grid', g => { const b = g.getBoundingClientRect(); return [b.left, b.top]; });
+    await page.evaluate(() => {
+      const grid = document.getElementById('edit-grid');
+      grid.addEventListener('mousedown', e => e.preventDefault(), {once: true});
+    });
+    await page.mouse.click(box[0] + 3, box[1] + 3);
+    assert.deepEqual(await page.$eval('#edit-start-row', f => f.value), '1');
+    assert.deepEqual(await page.$eval('#edit-start-col', f => f.value), '2');
+    assert.equal(await page.$eval('#edit-pick', b => b.getAttribute('aria-pressed')), 'false');
+    // A file that does not read says why.
+    await page.evaluate(() => {
+      const field = document.getElementById('edit-rows');
+      field.value = '-3';
+      field.dispatchEvent(new Event('input', {bubbles: true}));
+    });
+    assert.equal(await page.$eval('#edit-check', e => e.textContent),
+                 'Does not read: Attempt to resize grid to invalid size (-3, 40)');
+    // "Run" shows the edited puzzle on the board.
+    await page.evaluate(() => {
+      const set = (id, v) => {
+        const field = document.getElementById(id);
+        field.value = v;
+        field.dispatchEvent(new Event('input', {bubbles: true}));
+      };
+      set('edit-rows', '5');
+    });
+    const edited = fs.readFileSync(fixture('solvable-7x5.txt'), 'latin1').split('\n');
+    await page.evaluate(g => {
+      const set = (id, v) => {
+        const field = document.getElementById(id);
+        field.value = v;
+        field.dispatchEvent(new Event('input', {bubbles: true}));
+      };
+      set('edit-cols', '7');
+      set('edit-rows', '5');
+      set('edit-start-row', g[1].split(' ')[0]);
+      set('edit-start-col', g[1].split(' ')[1]);
+      set('edit-grid', g.slice(2, 7).join('\n'));
+    }, edited);
+    await page.click('#edit-run');
+    await waitForRun(page, 'edited puzzle');
+    await clickBoard(page);
+    await waitForRunEnd(page, QUICK_RUN);
+    assert.equal(await consoleText(page), SOLVED_RUN);
+    assert.deepEqual(page.problems, []);
     await page.close();
   });
 });

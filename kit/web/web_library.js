@@ -145,8 +145,11 @@ mergeInto(LibraryManager.library, {
     if (!canvas) return false;
     canvas.width = width;
     canvas.height = height;
+    // A narrower page shrinks the board to fit, keeping its shape and its pixels: pixelAt maps
+    // the events back to the drawing area.
     canvas.style.width = (width / scale) + 'px';
-    canvas.style.height = (height / scale) + 'px';
+    canvas.style.height = 'auto';
+    canvas.style.maxWidth = 'calc(100% - 2px)';
     // Each run is a module of its own: the canvas's events go to this one from now on.
     const handlers = {
       mousedown: function(event) {

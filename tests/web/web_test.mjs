@@ -249,6 +249,40 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 30}, () => {
     await page.close();
   });
 
+  test('at 320 and 390 px wide the whole board and console fit, and a tap starts the run',
+       {timeout: CASE_LIMIT}, async () => {
+    for (const width of [320, 390]) {
+      const page = await browser.newPage();
+      await page.setViewport({width, height: 800, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+      await page.goto(server.url + 'index.html?puzzle=fixtures/solvable-7x5.txt&scale=0');
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      const fit = await page.evaluate(() => {
+        const box = id => document.getElementById(id).getBoundingClientRect();
+        const board = document.getElementById('board');
+        return {scrollWidth: document.documentElement.scrollWidth, inner: window.innerWidth,
+                board: box('board').toJSON(), console: box('console').toJSON(),
+                editor: (document.getElementById('edit').click(), box('editor').toJSON()),
+                pixels: [board.width, board.height]};
+      });
+      assert.ok(fit.scrollWidth <= width, `${width} px: the page is ${fit.scrollWidth} px wide`);
+      for (const part of ['board', 'console', 'editor']) {
+        assert.ok(fit[part].left >= 0 && fit[part].right <= width,
+                  `${width} px: the ${part} spans ${fit[part].left} to ${fit[part].right}`);
+      }
+      // Square, scaled by its size on the page alone: the drawing keeps its resolution.
+      assert.ok(Math.abs(fit.board.width - fit.board.height) < 1, JSON.stringify(fit.board));
+      assert.ok(fit.board.width < width && fit.board.width > width - 40, JSON.stringify(fit.board));
+      assert.deepEqual(fit.pixels, [1008, 1008]);
+      await page.evaluate(() => document.getElementById('edit').click());
+      const box = await page.$eval('#board', b => b.getBoundingClientRect().toJSON());
+      await page.touchscreen.tap(box.left + box.width * 0.9, box.top + box.height * 0.9);
+      await waitForRunEnd(page, QUICK_RUN);
+      assert.equal(await consoleText(page), SOLVED_RUN);
+      assert.deepEqual(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
+      await page.close();
+    }
+  });
+
   test('an unsolvable puzzle is reported', {timeout: CASE_LIMIT}, async () => {
     const page = await openPage('?puzzle=fixtures/no-solution-7x5.txt&scale=0');
     await waitForConsole(page, GREETING + PROMPT, STARTUP);

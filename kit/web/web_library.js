@@ -113,12 +113,22 @@ mergeInto(LibraryManager.library, {
       return (font.italic ? 'italic ' : '') + (font.bold ? 'bold ' : '') + font.pixelSize + 'px "' +
           font.family.replace(/["\\]/g, '') + '"';
     },
-    context: function(font) {
-      if (!font.context) {
-        font.context = document.createElement('canvas').getContext('2d', {willReadFrequently: true});
+    // What every run on the page can share rather than make anew: the canvas that text is
+    // measured and rendered on, and the frame the board is copied through. Made for each run,
+    // they would be let go with it, but their memory would not all go back.
+    shared: function() {
+      if (!window.quilloWebShared) {
+        window.quilloWebShared = {text: null, frame: null};
       }
-      font.context.font = quilloWeb.fontString(font);
-      return font.context;
+      return window.quilloWebShared;
+    },
+    context: function(font) {
+      const shared = quilloWeb.shared();
+      if (!shared.text) {
+        shared.text = document.createElement('canvas').getContext('2d', {willReadFrequently: true});
+      }
+      shared.text.font = quilloWeb.fontString(font);
+      return shared.text;
     },
     // Latin-1 bytes in the wasm heap as a string, one character per byte.
     latin1: function(text, length) {
@@ -204,23 +214,25 @@ mergeInto(LibraryManager.library, {
     const w = right - left;
     const h = bottom - top;
     if (w <= 0 || h <= 0 || !quilloWeb.context2d) return;
-    let frame = quilloWeb.frame;
-    if (!frame || frame.width !== w || frame.height !== h) {
-      frame = quilloWeb.frame = new ImageData(w, h);
+    // One frame the size of the canvas, of which only the changed rectangle is filled and put.
+    const canvas = quilloWeb.context2d.canvas;
+    const shared = quilloWeb.shared();
+    let frame = shared.frame;
+    if (!frame || frame.width !== canvas.width || frame.height !== canvas.height) {
+      frame = shared.frame = new ImageData(canvas.width, canvas.height);
     }
-    const out = frame.data;
-    let o = 0;
+    // Four bytes a pixel, written as one word: R, G, B and opaque alpha in memory order.
+    const out = new Uint32Array(frame.data.buffer);
+    const stride = frame.width;
     for (let y = top; y < bottom; y++) {
       let i = (pixels >> 2) + y * width + left;
-      for (let x = left; x < right; x++, i++) {
+      let o = y * stride + left;
+      for (let x = left; x < right; x++, i++, o++) {
         const word = HEAPU32[i];
-        out[o++] = (word >> 16) & 255;
-        out[o++] = (word >> 8) & 255;
-        out[o++] = word & 255;
-        out[o++] = 255;
+        out[o] = 0xff000000 | ((word & 0xff) << 16) | (word & 0xff00) | ((word >> 16) & 0xff);
       }
     }
-    quilloWeb.context2d.putImageData(frame, left, top);
+    quilloWeb.context2d.putImageData(frame, 0, 0, left, top, w, h);
   },
 
   quillo_window_set_title: function(title) {
@@ -401,6 +413,16 @@ mergeInto(LibraryManager.library, {
     // Once the run is over its keys are the page's again: Space scrolls, and so on.
     quilloWeb.detach(Module['canvas']);
     const ended = Module['onRunEnded'];
-    if (ended) setTimeout(function() { ended(status); }, 0);
+    setTimeout(function() {
+      // A port that listens keeps its channel alive, and with it this whole instance of the
+      // program, memory and all: nothing waits on it once the run is over.
+      quilloWeb.channel.port1.onmessage = null;
+      quilloWeb.channel.port1.close();
+      quilloWeb.channel.port2.close();
+      quilloWeb.afterTurn = null;
+      quilloWeb.context2d = null;
+      quilloWeb.fonts = [];
+      if (ended) ended(status);
+    }, 0);
   },
 });

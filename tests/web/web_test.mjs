@@ -283,6 +283,53 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 30}, () => {
     }
   });
 
+  test('50 runs in a row leave the heap and the renderer\'s memory as after the first',
+       {timeout: CASE_LIMIT * 3}, async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0');
+    const session = await page.createCDPSession();
+    const browserSession = await browser.target().createCDPSession();
+    await session.send('Performance.enable');
+    const renderers = async () => (await browserSession.send('SystemInfo.getProcessInfo'))
+                                        .processInfo.filter(p => p.type === 'renderer');
+    const before = await renderers();
+    const heap = async () => {
+      await session.send('HeapProfiler.collectGarbage');
+      const {metrics} = await session.send('Performance.getMetrics');
+      return metrics.find(m => m.name === 'JSHeapUsedSize').value;
+    };
+    const resident = pid => Number(/VmRSS:\s+(\d+)/.exec(
+                                 fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) * 1024;
+    let pid = null;
+    let first = null;
+    for (let run = 1; run <= 50; run++) {
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      await clickBoard(page);
+      await waitForRunEnd(page, QUICK_RUN);
+      assert.equal(await consoleText(page), SOLVED_RUN, `run ${run}`);
+      if (run === 1) {
+        // The page's renderer is the one that has been at work since.
+        const after = await renderers();
+        const worked = after.map(p => [p.id, p.cpuTime - ((before.find(b => b.id === p.id) || {}).cpuTime || 0)]);
+        worked.sort((a, b) => b[1] - a[1]);
+        pid = worked[0][0];
+        await heap();
+        first = {heap: await heap(), resident: resident(pid)};
+      }
+      if (run % 10 === 0) console.log(`# after run ${run}: renderer ${(resident(pid) / 1048576).toFixed(1)} MB, heap ${((await heap()) / 1048576).toFixed(2)} MB`);
+      await page.click('#again');
+    }
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await heap();
+    const last = {heap: await heap(), resident: resident(pid)};
+    const mb = bytes => (bytes / 1048576).toFixed(1) + ' MB';
+    const report = `heap ${mb(first.heap)} then ${mb(last.heap)}, ` +
+                   `renderer ${mb(first.resident)} then ${mb(last.resident)}`;
+    console.log('# 50 runs: ' + report);
+    assert.ok(last.heap - first.heap < 1048576, report);
+    assert.ok(last.resident - first.resident < 10 * 1048576, report);
+    await page.close();
+  });
+
   test('an unsolvable puzzle is reported', {timeout: CASE_LIMIT}, async () => {
     const page = await openPage('?puzzle=fixtures/no-solution-7x5.txt&scale=0');
     await waitForConsole(page, GREETING + PROMPT, STARTUP);

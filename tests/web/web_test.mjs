@@ -330,6 +330,52 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 30}, () => {
     await page.close();
   });
 
+  test('axe-core finds no violation in any state of the page', {timeout: CASE_LIMIT * 2},
+       async () => {
+    const axeSource = fs.readFileSync(path.join(repo, 'tests/web/node_modules/axe-core/axe.min.js'), 'utf8');
+    const audit = async (page, state) => {
+      if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource);
+      const result = await page.evaluate(() => window.axe.run(document));
+      const found = result.violations.map(v => `${v.id}: ${v.nodes.map(n => n.target.join(' ')).join(', ')}`);
+      assert.deepEqual(found, [], state);
+    };
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0.2');
+    await audit(page, 'loading');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await audit(page, 'at the click wait');
+    await page.click('#edit');
+    await page.waitForSelector('#edit-check[data-solvable]', {timeout: STARTUP});
+    await audit(page, 'with the editor open');
+    await page.click('#edit-pick');
+    await audit(page, 'choosing the start cell');
+    await page.click('#edit-pick');
+    await page.click('#edit');
+    await page.click('#copy-link');
+    await page.waitForSelector('#link-line:not([hidden])', {timeout: STARTUP});
+    await audit(page, 'with the link shown');
+    await clickBoard(page);
+    await waitForConsoleStart(page, GREETING + PROMPT + '\n', QUICK_RUN);
+    await audit(page, 'during the run');
+    await waitForRunEnd(page, QUICK_RUN);
+    await audit(page, 'after the run');
+    await page.close();
+    const failing = await openPage('?puzzle=fixtures/negative-rows.txt&scale=0');
+    await failing.waitForSelector('#error[open]', {timeout: STARTUP});
+    await audit(failing, 'with the error dialog');
+    await failing.close();
+    const refused = await openPage('#p=2.abcd');
+    await refused.waitForSelector('#console .error', {timeout: STARTUP});
+    await audit(refused, 'with a refused link');
+    await refused.close();
+    const narrow = await browser.newPage();
+    await narrow.setViewport({width: 320, height: 700, isMobile: true, hasTouch: true});
+    await narrow.goto(server.url + 'index.html?scale=0');
+    await waitForConsole(narrow, GREETING + PROMPT, STARTUP);
+    await narrow.click('#edit');
+    await audit(narrow, 'at 320 px with the editor open');
+    await narrow.close();
+  });
+
   test('an unsolvable puzzle is reported', {timeout: CASE_LIMIT}, async () => {
     const page = await openPage('?puzzle=fixtures/no-solution-7x5.txt&scale=0');
     await waitForConsole(page, GREETING + PROMPT, STARTUP);

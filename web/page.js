@@ -348,6 +348,11 @@
     current: () => current,
   };
 
+  // Installed, the page runs with no network: the worker keeps what it needs.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('service-worker.js').catch(() => {});
+  }
+
   const fromQuery = queryPuzzle();
   let badScale = null;
   try {

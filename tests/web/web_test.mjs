@@ -376,6 +376,39 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 30}, () => {
     await narrow.close();
   });
 
+  test('installed once, the page runs with the network switched off', {timeout: CASE_LIMIT},
+       async () => {
+    // A server of its own, which is then shut down: nothing can come from the network.
+    const own = await serveFolders({'/': site});
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setViewport({width: 800, height: 1000});
+      await page.goto(own.url + 'index.html?scale=0');
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      const manifest = await page.$eval('link[rel=manifest]', l => l.href);
+      assert.match(manifest, /manifest\.webmanifest$/);
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      await page.reload();
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: STARTUP});
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      await own.close();
+      await page.setOfflineMode(true);
+      await page.reload();
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      await clickBoard(page);
+      await waitForRunEnd(page, QUICK_RUN);
+      assert.equal(await consoleText(page), SOLVED_RUN);
+      // The editor's check is there too.
+      await page.click('#edit');
+      await page.waitForSelector('#edit-check[data-solvable="yes"]', {timeout: STARTUP});
+      await page.close();
+    } finally {
+      await context.close();
+      await own.close().catch(() => {});
+    }
+  });
+
   test('an unsolvable puzzle is reported', {timeout: CASE_LIMIT}, async () => {
     const page = await openPage('?puzzle=fixtures/no-solution-7x5.txt&scale=0');
     await waitForConsole(page, GREETING + PROMPT, STARTUP);

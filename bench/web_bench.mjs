@@ -7,7 +7,7 @@ import {execFileSync} from 'node:child_process';
 import path from 'node:path';
 import {launchBrowser, serveFolders} from '../tests/web/browser.mjs';
 
-const TARGET = 1.03;
+const TARGET = 1.01;
 const [site, puzzle, label, check] = process.argv.slice(2);
 if (!site || !puzzle || !label || !check) {
   console.error('usage: node bench/web_bench.mjs SITE_DIR PUZZLE_FILE LABEL QUILLO_CHECK');

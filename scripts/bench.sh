@@ -146,7 +146,7 @@ for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
   idle_cpu "$label" "$puzzle"
   if [[ -n "$site" ]]; then
     node "$root/bench/web_bench.mjs" "$site" "$puzzle" "$label" "$build/tools/quillo-check" ||
-      row "$label" "browser run, scale 1: wall / sum of pauses" "did not run" "<= 1.03" "MISS"
+      row "$label" "browser run, scale 1: wall / sum of pauses" "did not run" "<= 1.01" "MISS"
   fi
   echo
 done

@@ -233,6 +233,11 @@ mergeInto(LibraryManager.library, {
       }
     }
     quilloWeb.context2d.putImageData(frame, 0, 0, left, top, w, h);
+    // When the page first showed a board, for whoever measures how soon that is.
+    if (!shared.shown) {
+      shared.shown = true;
+      performance.mark('quillo-first-board');
+    }
   },
 
   quillo_window_set_title: function(title) {

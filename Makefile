@@ -13,8 +13,8 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DQUILLO_WERROR=ON
 endif
 
-.PHONY: all build run example-gif install uninstall package package-check test fresh-check \
-  bench sanitize fuzz format clean web web-test windows windows-zip windows-test windows-bench
+.PHONY: all build run example-gif docs-gif install uninstall package package-check test fresh-check \
+  bench sanitize fuzz format clean web web-test windows windows-zip windows-msi windows-test windows-bench
 
 all: build
 
@@ -66,6 +66,14 @@ package-check: package
 example-gif: build
 	./$(BUILD_DIR)/quillo --record $(BUILD_DIR)/quillo-example.gif quillo-puzzle.txt </dev/null
 	@echo "$(BUILD_DIR)/quillo-example.gif: $$(wc -c <$(BUILD_DIR)/quillo-example.gif) bytes"
+
+# The README's picture, docs/quillo.gif, kept in the repository: the show of a generated 16 x 12
+# puzzle, chosen for a small file whose board still reads well. The same build gives the same
+# bytes, so after a change to the board's looks this makes the picture that goes with it.
+docs-gif: build
+	./$(BUILD_DIR)/tools/quillo-generate 16 12 --seconds 24 --seed 2 >$(BUILD_DIR)/docs-puzzle.txt
+	./$(BUILD_DIR)/quillo --record docs/quillo.gif $(BUILD_DIR)/docs-puzzle.txt </dev/null
+	@echo "docs/quillo.gif: $$(wc -c <docs/quillo.gif) bytes"
 
 test:
 	@scripts/setup.sh test
@@ -148,17 +156,31 @@ windows:
 windows-zip: windows
 	scripts/windows-zip.sh $(WINDOWS_BUILD_DIR)
 
-# The unit tests cross-built and run under Wine (CTest's emulator), then quillo.exe itself in
-# Wine's windows, each in a private Wine prefix with its own X server.
+# build-windows/quillo.msi: the installer, built with wixl from data/windows/quillo.wxs;
+# per user unless installed with ALLUSERS=1 (see scripts/windows-msi.sh).
+windows-msi: windows
+	@scripts/setup.sh windows-msi $(WINDOWS_BUILD_DIR)/giflib-source
+	scripts/windows-msi.sh $(WINDOWS_BUILD_DIR)
+
+# The unit tests cross-built and run under Wine (CTest's emulator); the resources read back
+# from each .exe, and the zip's contents; then quillo.exe itself in Wine's windows, the
+# programs on files of every kind of name, and the installer installed, run, upgraded and
+# removed. Each Wine run has a private Wine prefix with its own X server.
 windows-test: windows
 	@scripts/setup.sh windows-test $(WINDOWS_BUILD_DIR)/giflib-source
 	$(WINDOWS_CONFIGURE) -DQUILLO_TESTS=ON
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+	scripts/windows-msi.sh $(WINDOWS_BUILD_DIR)
+	scripts/windows-zip.sh $(WINDOWS_BUILD_DIR)
 	cmake -S tests/wine -B $(WINDOWS_BUILD_DIR)/wine-tests \
-	  -DQUILLO_WINDOWS_PROGRAM=$(abspath $(WINDOWS_BUILD_DIR))/quillo.exe $(CMAKE_FLAGS)
+	  -DQUILLO_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD_DIR)) $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD_DIR)/wine-tests -j $(JOBS)
 	scripts/wine-session.sh ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(WINDOWS_BUILD_DIR)/wine-tests/wine_resource_tests
+	$(WINDOWS_BUILD_DIR)/wine-tests/wine_release_tests
 	scripts/wine-session.sh $(WINDOWS_BUILD_DIR)/wine-tests/wine_window_tests
+	scripts/wine-session.sh $(WINDOWS_BUILD_DIR)/wine-tests/wine_file_name_tests
+	scripts/wine-session.sh $(WINDOWS_BUILD_DIR)/wine-tests/wine_installer_tests
 
 # make bench's figures for quillo.exe under Wine.
 windows-bench:

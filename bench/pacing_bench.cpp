@@ -42,8 +42,9 @@ constexpr int TITLE_SAMPLES = 500;
 constexpr double FEEDBACK_P90_TARGET_MS = 0.5;
 constexpr double OVERSHOOT_MEDIAN_TARGET_MS = 0.2;
 #ifdef _WIN32
-// Under Wine, whose timed waits overshoot by about a millisecond, a little more.
-constexpr double RUN_RATIO_TARGET = 1.02;
+// Under Wine, where the titles cost most (about a millisecond each), which the pauses now
+// take in.
+constexpr double RUN_RATIO_TARGET = 1.005;
 #else
 constexpr double RUN_RATIO_TARGET = 1.01;
 #endif
@@ -230,7 +231,8 @@ void measureFeedbackCost(const Puzzle& puzzle) {
               std::to_string(puzzle.check.feedbackCalls) + " feedback calls)");
   }
   // The title is sent at most ten times a second, so few of the calls above carry one: its
-  // own cost, title after title, on this window.
+  // own cost, title after title, on this window. The pause after a title takes its time in,
+  // so what it costs shows in the whole run's figure only if it outlasts a pause.
   std::vector<double> titles;
   for (int i = 0; i < TITLE_SAMPLES; i++) {
     const std::string title = "Quillo - searching - walk " + std::to_string(i % 184) + "/183, " +
@@ -240,9 +242,12 @@ void measureFeedbackCost(const Puzzle& puzzle) {
     display.setTitle(title);
     titles.push_back(millisecondsBetween(start, Clock::now()));
   }
-  printNote("title update alone: p50 / p90 / max " + fixed(percentile(titles, 0.5), 3) + " / " +
-            fixed(percentile(titles, 0.9), 3) + " / " + fixed(maximum(titles), 3) +
-            " ms (n=" + std::to_string(TITLE_SAMPLES) + ")");
+  const double titleP90 = percentile(titles, 0.9);
+  printRow(puzzle.label, "title update alone: p50 / p90 (n=" + std::to_string(TITLE_SAMPLES) + ")",
+           fixed(percentile(titles, 0.5), 3) + " / " + fixed(titleP90, 3) + " ms",
+           "p90 < " + fixed(SEARCH_STEP_MS, 0) + " ms (a pause)",
+           verdict(titleP90 < SEARCH_STEP_MS));
+  printNote("max " + fixed(maximum(titles), 3) + " ms; taken off the pause that follows it");
 }
 
 // How much later than asked 20 ms pauses end, each after a one-cell change on the board as a
@@ -329,7 +334,7 @@ void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
   printRow(
       puzzle.label, "whole run, scale 1: wall / sum of pauses",
       fixed(wallMs / 1000, 2) + " s / " + fixed(pausesMs / 1000, 2) + " s = " + fixed(ratio, 4),
-      "<= " + fixed(RUN_RATIO_TARGET, 2), verdict(ratio <= RUN_RATIO_TARGET));
+      "<= " + fixed(RUN_RATIO_TARGET, 3), verdict(ratio <= RUN_RATIO_TARGET));
   const double searchMs = millisecondsBetween(start, searched);
   printNote("search " + std::to_string(feedback.calls) + " calls: " + fixed(searchMs / 1000, 2) +
             " s / " + fixed(searchPausesMs / 1000, 2) +

@@ -27,6 +27,11 @@ class PlatformWindow {
   // recording keeps it as its last picture. Must not throw.
   virtual void closing(const Image& /*image*/, const PixelRect& /*changed*/) {}
   virtual void setTitle(const std::string& title) = 0;
+  // Where a show that can be gone through step by step stands, for a platform with a control
+  // that moves along it (the page's slider): steps 1 to reached so far, the board showing
+  // position. A platform with no such control ignores it, and the marks too.
+  virtual void showStepPosition(long /*position*/, long /*reached*/) {}
+  virtual void markStep(long /*step*/, StepMark /*mark*/) {}
   // Events that arrived before now are discarded, except close requests and exposures,
   // which are kept for the next nextEvent.
   virtual void discardPendingInput() = 0;

@@ -9,7 +9,28 @@ namespace kit {
 using Clock = std::chrono::steady_clock;
 
 // The keys a program may give a meaning to; every other key is OTHER.
-enum class Key { SPACE, RIGHT, PERIOD, PLUS, EQUALS, MINUS, ZERO, ESCAPE, Q, ENTER, OTHER };
+enum class Key {
+  SPACE,
+  RIGHT,
+  PERIOD,
+  PLUS,
+  EQUALS,
+  MINUS,
+  ZERO,
+  ESCAPE,
+  Q,
+  LEFT,
+  COMMA,
+  PAGE_UP,
+  PAGE_DOWN,
+  HOME,
+  END,
+  ENTER,
+  OTHER
+};
+
+// Steps of a show worth finding again on a control that moves through it.
+enum class StepMark { DEAD_END, SOLUTION };
 
 struct WindowEvent {
   enum Kind {
@@ -19,12 +40,14 @@ struct WindowEvent {
     KEY_PRESSED,      // a key went down (held keys repeating are OTHER)
     EXPOSED,          // part of the window needs showing again
     CLOSE_REQUESTED,  // the user asked to close the window
+    STEP_CHOSEN,      // the user chose a step of the show to see (the page's slider)
     OTHER,            // anything else (motion, focus): ignored
   };
   Kind kind = TIMED_OUT;
   int x = 0;  // for mouse events, in the window's pixels
   int y = 0;
   Key key = Key::OTHER;  // for KEY_PRESSED
+  long step = 0;         // for STEP_CHOSEN, counted from 1
 };
 
 }  // namespace kit

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "kit/backend.h"
 #include "kit/color.h"
@@ -96,6 +97,18 @@ double checkedZoom(double zoom) {
 
 // Beyond this many separate rectangles drawn between two presents, they are merged into one.
 constexpr std::size_t MAX_DRAWN_RECTS = 512;
+
+// Marks a wait as under way for as long as it lasts, however it ends.
+class Waiting {
+ public:
+  explicit Waiting(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Waiting() { flag_ = false; }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 }  // namespace
 
@@ -283,19 +296,29 @@ void GraphicsWindow::handle(const WindowEvent& event) {
       if (keyHandler_)
         keyHandler_(event.key);
       break;
-    default:
+    case WindowEvent::STEP_CHOSEN:
+      if (stepHandler_)
+        stepHandler_(event.step);
       break;
+    default:
+      return;
   }
+  // A handler that drew (taking the board to another step, say) is shown at once, whether the
+  // wait goes on for a while or holds.
+  if (!drawn_.empty())
+    present();
 }
 
 void GraphicsWindow::pause(double milliseconds) {
+  const Waiting waiting(waiting_);
   // The deadline is taken just before presenting, so that the time the screen takes is part
-  // of the pause rather than added to it.
+  // of the pause rather than added to it; so is the time of the titles sent since the last
+  // wait.
   const double scaled = milliseconds > 0 ? std::floor(milliseconds * pauseScale_) : 0;
   // Held below a few decades so that the deadline cannot overflow the clock.
   const auto length = std::chrono::milliseconds(static_cast<long long>(std::min(scaled, 1e12)));
   const PixelRect changed = takeChanged();
-  Clock::time_point deadline = now() + length;
+  Clock::time_point deadline = now() + length - std::exchange(titleTime_, Clock::duration::zero());
   window_->present(image_, changed);
   // The scale the deadline stands for: a new one stretches or shrinks what is left.
   double scale = pauseScale_;
@@ -327,18 +350,21 @@ void GraphicsWindow::pause(double milliseconds) {
 }
 
 void GraphicsWindow::waitForClick() {
+  const Waiting waiting(waiting_);
+  // A wait of no set length has no time to take a title's off.
+  titleTime_ = Clock::duration::zero();
   present();
   // Only a click that starts during this wait counts.
   window_->discardPendingInput();
   // Whatever way the wait is left, a later endClickWait does not reach back into it.
-  struct Waiting {
+  struct ClickWait {
     GraphicsWindow& window;
-    explicit Waiting(GraphicsWindow& w) : window(w) {
+    explicit ClickWait(GraphicsWindow& w) : window(w) {
       window.waitingForClick_ = true;
       window.clickWaitEnded_ = false;
     }
-    ~Waiting() { window.waitingForClick_ = window.clickWaitEnded_ = false; }
-  } waiting(*this);
+    ~ClickWait() { window.waitingForClick_ = window.clickWaitEnded_ = false; }
+  } clickWait(*this);
   bool pressed = false;
   for (;;) {
     const WindowEvent event = window_->nextEvent(std::nullopt);
@@ -357,6 +383,10 @@ void GraphicsWindow::waitForClick() {
 
 void GraphicsWindow::setKeyHandler(std::function<void(Key)> handler) {
   keyHandler_ = std::move(handler);
+}
+
+void GraphicsWindow::setStepHandler(std::function<void(long)> handler) {
+  stepHandler_ = std::move(handler);
 }
 
 void GraphicsWindow::setPaused(bool paused) {
@@ -379,11 +409,25 @@ void GraphicsWindow::setPauseScale(double scale) {
 }
 
 void GraphicsWindow::setTitle(const std::string& title) {
+  if (waiting_) {
+    window_->setTitle(title);
+    return;
+  }
+  const Clock::time_point start = now();
   window_->setTitle(title);
+  titleTime_ += now() - start;
 }
 
 Clock::time_point GraphicsWindow::now() const {
   return window_->now();
+}
+
+void GraphicsWindow::showStepPosition(long position, long reached) {
+  window_->showStepPosition(position, reached);
+}
+
+void GraphicsWindow::markStep(long step, StepMark mark) {
+  window_->markStep(step, mark);
 }
 
 }  // namespace kit

@@ -71,11 +71,13 @@ class GraphicsWindow {
 
   // Keys pressed while either wait blocks go to this handler, which may pause, step or
   // rescale the window, end the click wait as a click would, or raise WindowClosed to end the
-  // run as closing the window does.
+  // run as closing the window does. Whatever it draws is on the screen before the wait goes on.
   void setKeyHandler(std::function<void(Key)> handler);
   // Called from the key handler during waitForClick: the wait returns once the handler does,
   // as after a click. Anywhere else it does nothing.
   void endClickWait() { clickWaitEnded_ = waitingForClick_; }
+  // Likewise for a step of the show chosen on the platform's control (see showStepPosition).
+  void setStepHandler(std::function<void(long)> handler);
   // A paused window holds every pause at its start (or, paused during one, where it stands)
   // until it is resumed; then the pause runs what was left of it.
   void setPaused(bool paused);
@@ -86,7 +88,13 @@ class GraphicsWindow {
   // The factor of every later pause, and of what is left of a pause under way.
   void setPauseScale(double scale);
   double pauseScale() const { return pauseScale_; }
+  // Sent at once. Sent between two waits, its time is taken off the next pause, as the time
+  // the screen takes is: a title kept up to date never lengthens the show, however slowly the
+  // system takes it (about a millisecond under Wine, where a pause is 20).
   void setTitle(const std::string& title);
+  // For a platform with a control that moves through the show (PlatformWindow's).
+  void showStepPosition(long position, long reached);
+  void markStep(long step, StepMark mark);
   double zoom() const { return zoom_; }
   // Pixels across a line one window unit wide.
   int lineWidth() const { return lineWidth_; }
@@ -126,10 +134,16 @@ class GraphicsWindow {
   std::vector<std::uint32_t> shown_;
   std::vector<PixelRect> drawn_;
   std::function<void(Key)> keyHandler_;
+  std::function<void(long)> stepHandler_;
   bool paused_ = false;
   int steps_ = 0;  // pauses still to let through while paused
+  // Whether the click wait is under way, and whether a key has ended it.
   bool waitingForClick_ = false;
   bool clickWaitEnded_ = false;
+  // Whether a wait is under way (a key's title is then the wait's own time), and how long
+  // the titles sent since the last wait took, on the window's clock.
+  bool waiting_ = false;
+  Clock::duration titleTime_{};
 };
 
 }  // namespace kit

@@ -34,12 +34,16 @@ double desktopScale() {
 WindowEvent PlatformWindow::nextEvent(std::optional<Clock::time_point> deadline) {
   if (!deadline)
     return waitEvent(-1);
+  bool looked = false;
   for (;;) {
     const Clock::time_point now = this->now();
     if (now >= *deadline) {
-      // One last look, so that even a pause of no length sees a close request.
-      return waitEvent(0);
+      // One last look, so that even a pause of no length sees a close request. A wait that
+      // has looked already ends on its deadline: a look costs time (a round trip to the
+      // server under Wine) that would only make the pause longer.
+      return looked ? WindowEvent{WindowEvent::TIMED_OUT} : waitEvent(0);
     }
+    looked = true;
     // Wait on the event queue in whole milliseconds up to the last one, then sleep the rest
     // precisely: an event wait's own timeout overshoots by up to a millisecond or more.
     const auto wholeMs =

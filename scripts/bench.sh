@@ -150,3 +150,15 @@ for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
   fi
   echo
 done
+
+# Moving through the show (Google Benchmark): for the bundled puzzle at zoom 1 and 2, a
+# generated 1000 x 1000 puzzle whose show has some 49,000 steps, and a show of a million steps
+# for the timeline's memory. The Windows build has no Google Benchmark.
+timeline="$build/bench/timeline_bench"
+if [[ -x "$timeline" ]]; then
+  big="$work/generated-1000x1000.txt"
+  "${launch[@]}" "$generate" 1000 1000 --seconds 1000 --seed "$GEN_SEED" >"$big"
+  "$timeline" "bundled=$bundled" "gen 1000x1000=$big" --million
+  echo
+  "$timeline" "bundled=$bundled" --zoom 2
+fi

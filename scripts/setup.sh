@@ -2,8 +2,8 @@
 # Installs the Debian packages a make target needs, when they are missing.
 # As root it runs apt-get itself; otherwise it prints the one command to run as root (with su,
 # sudo or however this machine grants it) and stops.
-# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|web|windows|windows-test
-#   [GIFLIB_FOLDER]
+# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|web|windows|windows-msi|
+#   windows-test [GIFLIB_FOLDER]
 # The Windows modes also unpack Debian's giflib source package into GIFLIB_FOLDER (default
 # build-windows/giflib-source), for the cross build to compile.
 set -euo pipefail
@@ -34,12 +34,16 @@ package=(dpkg-dev file)
 web=(emscripten chromium fonts-liberation2 nodejs googletest python3)
 command -v npm >/dev/null || web+=(npm)
 # The Windows build: the mingw-w64 cross compiler, GoogleTest's source to build the tests
-# with, dpkg-source to unpack giflib's source package, and zip for the release archive. Its tests and bench add Wine (with its fonts, and
-# Liberation Mono for the board's Courier New) in an Xvfb of its own, and this machine's
-# compiler, GoogleTest and Xlib for the window tests that drive it.
-windows=(g++-mingw-w64-x86-64 cmake make googletest dpkg-dev zip)
+# with, dpkg-source to unpack giflib's source package, rsvg-convert and icotool for the
+# programs' icon, and zip for the release archive. Its tests and bench add Wine (with its
+# fonts, and Liberation Mono for the board's Courier New) in an Xvfb of its own, this
+# machine's compiler, GoogleTest and Xlib for the window tests that drive it, wrestool and
+# xmllint to read the programs' resources back, and the installer's tools.
+windows=(g++-mingw-w64-x86-64 cmake make googletest dpkg-dev zip librsvg2-bin icoutils)
 wine=(wine wine64 fonts-wine fonts-liberation2 g++ libgtest-dev libx11-dev xvfb xdotool
-  x11-utils)
+  x11-utils libxml2-utils)
+# The Windows installer: wixl builds it from its WiX source, msitools reads it back.
+msi=(wixl msitools)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
   test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}" "${installed[@]}") ;;
@@ -49,8 +53,9 @@ case "${1:-run}" in
   lintian) packages=(lintian) ;;
   web) packages=(make cmake "${web[@]}") ;;
   windows) packages=("${windows[@]}") ;;
-  windows-test) packages=("${windows[@]}" "${wine[@]}") ;;
-  *) echo "usage: $0 run|test|bench|sanitize|fuzz|package|lintian|web|windows|windows-test" >&2
+  windows-msi) packages=("${windows[@]}" "${msi[@]}") ;;
+  windows-test) packages=("${windows[@]}" "${wine[@]}" "${msi[@]}") ;;
+  *) echo "usage: $0 run|test|bench|sanitize|fuzz|package|lintian|web|windows|windows-msi|windows-test" >&2
     exit 2 ;;
 esac
 
@@ -75,7 +80,7 @@ fi
 # source only as a source package, so apt is given bookworm's source lists (in a file of our
 # own, when no list of the system's has them) and the package is unpacked with dpkg-source.
 case "${1:-run}" in
-  windows | windows-test) ;;
+  windows | windows-msi | windows-test) ;;
   *) exit 0 ;;
 esac
 giflib_folder=${2:-build-windows/giflib-source}

@@ -21,7 +21,13 @@ set -euo pipefail
 [[ $# -ge 1 ]] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
 
 WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/quillo-wine-XXXXXX")"
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+# Without winemenubuilder, which would copy every shortcut and icon the prefix gets (the
+# installer tests make some) into the desktop menus of the user running the tests.
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+  WINEARCH=win64
+# Wine takes the command line's arguments and gives file names to Linux in the locale's
+# encoding: in UTF-8, every name is the same name on both sides, whatever the caller's locale.
+export LC_ALL=C.UTF-8
 log="$WINEPREFIX.log"
 xvfb_pid=""
 end() {

@@ -2,6 +2,7 @@
 // platform with the standard streams captured. For the test programs that link the program.
 #pragma once
 
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -21,12 +22,16 @@ struct HeadlessRun {
 };
 
 // A run with the given arguments and scripted window events. With terminal, standard input
-// and output are a terminal, and input holds one line typed in advance.
+// and output are a terminal, and input holds one line typed in advance. prepare, if given, is
+// called with the new platform's log before the run begins (to watch the run's waits, say).
 inline HeadlessRun runHeadless(const kit::Arguments& arguments,
-                               const std::vector<kit::WindowEvent>& script, bool terminal = false) {
+                               const std::vector<kit::WindowEvent>& script, bool terminal = false,
+                               const std::function<void(kit::HeadlessLog&)>& prepare = {}) {
   HeadlessRun run;
   run.log = &kit::installHeadlessPlatform();
   run.log->script.assign(script.begin(), script.end());
+  if (prepare)
+    prepare(*run.log);
   std::ostringstream capturedOut, capturedErr;
   std::istringstream in(terminal ? "\n" : "");
   auto* oldOut = std::cout.rdbuf(capturedOut.rdbuf());

@@ -1,7 +1,9 @@
 // The page around the program: which puzzle to run (a bundled one, a file from the user's disk,
 // ?puzzle=URL on this site, a link that carries the puzzle itself in #p=, or one made in the
 // editor), the console pane, Start, "Run again", "Copy link", the editor with its live check,
-// and ?scale=S for the pauses. Each run is a fresh instance of the program, so it starts as the
+// and ?scale=S for the pauses; under the board, the show's controls: buttons for the keys, a
+// slider over the steps reached so far with a strip marking the dead ends and the solution
+// found, and the title's text. Each run is a fresh instance of the program, so it starts as the
 // desktop program does; the one before is let go once it has ended.
 'use strict';
 
@@ -17,6 +19,14 @@
   const linkLine = document.getElementById('link-line');
   const linkField = document.getElementById('link');
   const loading = document.getElementById('loading');
+  const slider = document.getElementById('timeline');
+  const marksStrip = document.getElementById('marks');
+  const statusLine = document.getElementById('status');
+  // Each button stands for the key it is named after in its tooltip.
+  const buttons = [
+    ['step-back', 'ArrowLeft'], ['pause', ' '], ['step-forward', 'ArrowRight'], ['slower', '-'],
+    ['faster', '+'],
+  ].map(([id, key]) => ({element: document.getElementById(id), key: key}));
   const query = new URLSearchParams(location.search);
   // The program names the page as it names its window; once a run is over, the page is the
   // page again, as the desktop's window is gone.
@@ -172,6 +182,78 @@
   let running = null;  // {module, ended: Promise} of the run in progress
   let current = null;  // the puzzle last run: {name, bytes}
 
+  // The show as the program last told it: where the board stands, how far the run has come,
+  // and the marks. The slider and the strip follow it once a frame at most.
+  const show = {position: 0, reached: 0, marks: [], dragging: false, due: false};
+  function showChanged() {
+    if (show.due) return;
+    show.due = true;
+    requestAnimationFrame(drawShow);
+  }
+  function drawShow() {
+    show.due = false;
+    slider.disabled = !running || show.reached < 1;
+    slider.max = String(Math.max(show.reached, 1));
+    // A slider being dragged is where the user holds it; the board follows it.
+    if (!show.dragging) slider.value = String(Math.max(show.position, 1));
+    slider.setAttribute('aria-valuetext',
+                        show.reached < 1 ? 'no steps yet'
+                                         : 'step ' + slider.value + ' of ' + show.reached);
+    drawMarks();
+  }
+  // The strip under the slider: a tick at each mark, where the slider's thumb stands for it.
+  function drawMarks() {
+    const scale = window.devicePixelRatio || 1;
+    const width = Math.round(marksStrip.clientWidth * scale);
+    const height = Math.round(marksStrip.clientHeight * scale);
+    if (marksStrip.width !== width || marksStrip.height !== height) {
+      marksStrip.width = width;
+      marksStrip.height = height;
+    }
+    const context = marksStrip.getContext('2d');
+    context.clearRect(0, 0, width, height);
+    if (show.reached < 1) return;
+    // The thumb's centre runs from half a thumb in from either end.
+    const inset = 8 * scale;
+    const span = Math.max(width - 2 * inset, 1);
+    const at = step => inset + (show.reached > 1 ? (step - 1) / (show.reached - 1) : 0) * span;
+    const tick = Math.max(1, Math.round(scale));
+    for (const [step, kind] of show.marks) {
+      context.fillStyle = kind === 1 ? '#1a7f1a' : '#d00000';
+      const x = Math.round(at(step) - tick / 2);
+      context.fillRect(x, kind === 1 ? 0 : Math.round(height / 4), kind === 1 ? 2 * tick : tick,
+                       kind === 1 ? height : Math.round(height / 2));
+    }
+  }
+  function resetShow() {
+    show.position = show.reached = 0;
+    show.marks = [];
+    statusLine.textContent = '';
+    for (const button of buttons) button.element.disabled = true;
+    showChanged();
+  }
+
+  for (const button of buttons) {
+    button.element.addEventListener('click', () => {
+      if (running) running.module.pressKey(button.key);
+    });
+  }
+  // Each move of the slider, dragged or keyed, takes the board to that step at once.
+  slider.addEventListener('input', () => {
+    if (running) running.module.chooseStep(Number(slider.value));
+    slider.setAttribute('aria-valuetext', 'step ' + slider.value + ' of ' + show.reached);
+  });
+  slider.addEventListener('pointerdown', () => { show.dragging = true; });
+  const dropped = () => {
+    if (!show.dragging) return;
+    show.dragging = false;
+    showChanged();
+  };
+  slider.addEventListener('pointerup', dropped);
+  slider.addEventListener('pointercancel', dropped);
+  slider.addEventListener('change', dropped);
+  window.addEventListener('resize', showChanged);
+
   // A file name for the program's file system: the source's own, without folders.
   function fileName(name) {
     const base = String(name).split(/[\\/]/).pop().replace(/[^\w .,()+-]/g, '_');
@@ -227,6 +309,7 @@
     copyButton.disabled = false;
     linkLine.hidden = true;
     consolePane.textContent = '';
+    resetShow();
     // Which run the board belongs to, for whoever watches the page.
     board.dataset.puzzle = puzzle.name;
     delete board.dataset.status;
@@ -249,14 +332,28 @@
         if (scale !== null) m.ENV.QUILLO_PAUSE_SCALE = scale;
         m.FS.init(null, writer('output'), writer('error'));
       }],
-      // The window's title names the phase: Start is for the click wait only.
-      onTitle: function(title) {
-        startButton.disabled = !title.includes(' - waiting for a click');
+      // The window's title names the phase, on the status line too: Start is for the click
+      // wait only.
+      onTitle: function(text) {
+        statusLine.textContent = text;
+        startButton.disabled = !text.includes(' - waiting for a click');
         done();
+      },
+      onStepPosition: function(position, reached) {
+        show.position = position;
+        show.reached = reached;
+        showChanged();
+      },
+      onStepMark: function(step, kind) {
+        show.marks.push([step, kind]);
+        showChanged();
       },
       onRunEnded: function(status) {
         running = null;
         startButton.disabled = true;
+        // The show's last words stay on the status line; its controls have nothing to move.
+        for (const button of buttons) button.element.disabled = true;
+        showChanged();
         document.title = pageTitle;
         again.hidden = false;
         board.dataset.status = String(status);
@@ -265,6 +362,11 @@
       },
     });
     running = {module: module, ended: ended};
+    // The run may be over already (a puzzle that cannot be read, say).
+    if (!board.dataset.status) {
+      for (const button of buttons) button.element.disabled = false;
+    }
+    showChanged();
   }
 
   function chosen() {

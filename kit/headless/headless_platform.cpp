@@ -34,7 +34,16 @@ class HeadlessWindow : public PacedClockWindow {
     log_->titlePauseCounts.push_back(log_->pauses.size());
   }
 
+  void showStepPosition(long position, long reached) override {
+    log_->stepPosition = position;
+    log_->stepsReached = reached;
+  }
+
+  void markStep(long step, StepMark mark) override { log_->stepMarks.emplace_back(step, mark); }
+
   WindowEvent nextEvent(std::optional<Clock::time_point> deadline) override {
+    if (log_->onWait)
+      log_->onWait(deadline.has_value());
     if (!log_->script.empty()) {
       const WindowEvent event = log_->script.front();
       log_->script.pop_front();

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/backend.h"
@@ -36,6 +38,13 @@ struct HeadlessLog {
   std::deque<WindowEvent> script;
   std::vector<std::string> errorBoxes;  // "caption|text" of each error box shown
   std::unique_ptr<Image> lastShown;     // a copy of the image last presented
+  // Called as each wait begins, before the script is read, with whether the wait has a
+  // deadline: a test may look at what the screen shows and add to the script.
+  std::function<void(bool timed)> onWait;
+  // Where the show stands, as last given for the platform's step control, and its marks.
+  long stepPosition = 0;
+  long stepsReached = 0;
+  std::vector<std::pair<long, StepMark>> stepMarks;
 };
 
 // Installs a headless platform and returns its log, which lives until the next install.

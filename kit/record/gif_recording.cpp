@@ -32,6 +32,8 @@
 
 #include "kit/error.h"
 #include "kit/paced_clock_window.h"
+#include "kit/platform.h"
+#include "kit/file_name.h"
 
 namespace kit {
 namespace {
@@ -46,7 +48,7 @@ constexpr std::size_t GIF_MAX_COLORS = 256;
 constexpr std::size_t FREQUENT_ENTRIES = 128;
 
 std::string quotedPath(const std::filesystem::path& path) {
-  return "\"" + path.string() + "\"";
+  return "\"" + utf8FromPath(path) + "\"";
 }
 
 [[noreturn]] void cannotWrite(const std::filesystem::path& target, const std::string& reason) {
@@ -461,8 +463,8 @@ class RecordingPlatform : public Platform {
 std::filesystem::path temporaryNameBeside(const std::filesystem::path& target, unsigned number) {
   char digits[16];
   std::snprintf(digits, sizeof digits, ".%08x.part", number);
-  std::string name = ".";
-  name += target.filename().string();
+  std::filesystem::path name = ".";
+  name += target.filename();
   name += digits;
   return target.parent_path() / name;
 }
@@ -588,7 +590,7 @@ std::optional<FileFacts> existingFile(const std::filesystem::path& target,
     return std::nullopt;
   // Opened for appending, it is not changed.
   errno = 0;
-  std::FILE* file = std::fopen(destination.string().c_str(), "ab");
+  std::FILE* file = openFile(destination, "ab");
   if (file == nullptr)
     cannotWrite(target, reasonOf(errno));
   std::fclose(file);
@@ -600,7 +602,7 @@ std::FILE* createTemporary(const std::filesystem::path& target,
                            const std::filesystem::path& temporary,
                            const std::optional<FileFacts>&) {
   errno = 0;
-  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+  std::FILE* file = openFile(temporary, "wb");
   if (file == nullptr)
     cannotWrite(target, reasonOf(errno));
   return file;
@@ -648,6 +650,14 @@ GifRecording::~GifRecording() {
 
 std::unique_ptr<Platform> GifRecording::platform() {
   return std::make_unique<RecordingPlatform>(state_);
+}
+
+RecordingInstalled::RecordingInstalled(GifRecording& recording) {
+  installPlatform(recording.platform());
+}
+
+RecordingInstalled::~RecordingInstalled() {
+  installPlatform(nullptr);
 }
 
 void GifRecording::finish() {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "kit/backend.h"
-
 namespace kit {
+
+class Platform;
 
 // How long the pictures stand that no pause times: the one a click ends, and the last.
 inline constexpr double RECORDED_CLICK_MS = 1000;
@@ -52,6 +52,16 @@ class GifRecording {
 
  private:
   std::shared_ptr<RecordingState> state_;
+};
+
+// While it lives, the kit's platform is one that records into recording; the build's own comes
+// back when it goes, however the show ends.
+class RecordingInstalled {
+ public:
+  explicit RecordingInstalled(GifRecording& recording);
+  ~RecordingInstalled();
+  RecordingInstalled(const RecordingInstalled&) = delete;
+  RecordingInstalled& operator=(const RecordingInstalled&) = delete;
 };
 
 }  // namespace kit

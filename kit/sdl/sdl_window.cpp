@@ -273,6 +273,18 @@ class SdlWindow : public PlatformWindow {
         return Key::SPACE;
       case SDLK_RIGHT:
         return Key::RIGHT;
+      case SDLK_LEFT:
+        return Key::LEFT;
+      case SDLK_COMMA:
+        return Key::COMMA;
+      case SDLK_PAGEUP:
+        return Key::PAGE_UP;
+      case SDLK_PAGEDOWN:
+        return Key::PAGE_DOWN;
+      case SDLK_HOME:
+        return Key::HOME;
+      case SDLK_END:
+        return Key::END;
       case SDLK_PERIOD:
       case SDLK_KP_PERIOD:
         return Key::PERIOD;

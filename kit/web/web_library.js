@@ -2,8 +2,14 @@
 // waits, text from the browser's font engine and the error dialog. The page hands the backend
 // its elements when it creates the module: Module.canvas (a <canvas>), Module.errorDialog (a
 // <dialog> holding a [data-caption] element, a [data-message] element and a form whose button
-// closes it), Module.onRunEnded, called with the exit status once the run is over, and
-// Module.onTitle, called with each new title of the window (the page's title).
+// closes it), and Module.onRunEnded, called with the exit status once the run is over.
+//
+// For the page's own controls of the show, the module offers Module.pressKey(name), which
+// hands the run a key as if typed (by its KeyboardEvent.key name), Module.chooseStep(step) and
+// Module.start(), which starts the search at the click wait as Enter on the board does;
+// and it calls, when the page gives them, Module.onTitle(text) with each title the program
+// sets, Module.onStepPosition(position, reached) as the show moves, and Module.onStepMark(step,
+// kind) for each step worth marking (kind 0 a dead end, 1 the solution found).
 //
 // Waits are Asyncify sleeps: the program's call stack is put aside, the page goes on
 // answering, and the program resumes where it stopped once an event or the deadline comes.
@@ -30,12 +36,15 @@ mergeInto(LibraryManager.library, {
     MOUSE_RELEASED: 2,
     KEY_PRESSED: 3,
     CLOSE_REQUESTED: 5,
+    STEP_CHOSEN: 6,
     KEY: {SPACE: 0, RIGHT: 1, PERIOD: 2, PLUS: 3, EQUALS: 4, MINUS: 5, ZERO: 6, ESCAPE: 7, Q: 8,
-          ENTER: 9, OTHER: 10},
+          LEFT: 9, COMMA: 10, PAGE_UP: 11, PAGE_DOWN: 12, HOME: 13, END: 14, ENTER: 15,
+          OTHER: 16},
     // The key of KEY that each of the browser's key names stands for.
     KEYS: {' ': 'SPACE', 'ArrowRight': 'RIGHT', '.': 'PERIOD', '+': 'PLUS', '=': 'EQUALS',
-           '-': 'MINUS', '0': 'ZERO', 'Escape': 'ESCAPE', 'q': 'Q', 'Q': 'Q',
-           'Enter': 'ENTER'},
+           '-': 'MINUS', '0': 'ZERO', 'Escape': 'ESCAPE', 'q': 'Q', 'Q': 'Q', 'ArrowLeft': 'LEFT',
+           ',': 'COMMA', 'PageUp': 'PAGE_UP', 'PageDown': 'PAGE_DOWN', 'Home': 'HOME',
+           'End': 'END', 'Enter': 'ENTER'},
 
     init: function() {
       quilloWeb.channel = new MessageChannel();
@@ -53,6 +62,14 @@ mergeInto(LibraryManager.library, {
       Module['requestClose'] = function() {
         quilloWeb.closing = true;
         quilloWeb.post(quilloWeb.TIMED_OUT, 0, 0);
+      };
+      Module['pressKey'] = function(name) {
+        const key = quilloWeb.KEYS[name];
+        quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0,
+                       quilloWeb.KEY[key === undefined ? 'OTHER' : key]);
+      };
+      Module['chooseStep'] = function(step) {
+        quilloWeb.post(quilloWeb.STEP_CHOSEN, Math.round(Number(step)) | 0, 0);
       };
     },
 
@@ -178,9 +195,12 @@ mergeInto(LibraryManager.library, {
     // the arrow do not scroll the page.
     const keydown = function(event) {
       const target = event.target;
-      if (target && target.closest && target.closest('input, select, textarea, button, dialog')) {
-        return;
-      }
+      const control = target && target.closest &&
+          target.closest('input, select, textarea, button, dialog');
+      // The page's own buttons for the run's keys (inside an element marked data-run-keys) keep
+      // Space and Enter, which press them; the run's other keys go through.
+      const runButton = control && control.matches('button') && control.closest('[data-run-keys]');
+      if (control && (!runButton || event.key === ' ' || event.key === 'Enter')) return;
       if (event.ctrlKey || event.altKey || event.metaKey) return;
       // A held key repeating is not a new press.
       if (event.repeat) return;
@@ -241,9 +261,20 @@ mergeInto(LibraryManager.library, {
   },
 
   quillo_window_set_title: function(title) {
-    document.title = UTF8ToString(title);
-    const changed = Module['onTitle'];
-    if (changed) changed(document.title);
+    const text = UTF8ToString(title);
+    document.title = text;
+    const shown = Module['onTitle'];
+    if (shown) shown(text);
+  },
+
+  quillo_window_step_position: function(position, reached) {
+    const moved = Module['onStepPosition'];
+    if (moved) moved(position, reached);
+  },
+
+  quillo_window_step_mark: function(step, mark) {
+    const marked = Module['onStepMark'];
+    if (marked) marked(step, mark);
   },
 
   quillo_window_discard_input__deps: ['$quilloWeb'],

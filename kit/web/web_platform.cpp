@@ -19,6 +19,8 @@ bool quillo_window_open(int width, int height, double scale);
 void quillo_window_present(const std::uint32_t* pixels, int width, int left, int top, int right,
                            int bottom);
 void quillo_window_set_title(const char* title);
+void quillo_window_step_position(int position, int reached);
+void quillo_window_step_mark(int step, int mark);
 void quillo_window_discard_input();
 void quillo_window_wait(double deadline, int* event);
 int quillo_font_open(const char* family, bool bold, bool italic, int pixelSize);
@@ -57,6 +59,16 @@ class WebWindow : public PlatformWindow {
 
   void setTitle(const std::string& title) override { quillo_window_set_title(title.c_str()); }
 
+  // The page's slider counts in 32 bits, as the page's events do: a show longer than that (two
+  // years at the normal pace) is not one a page will see.
+  void showStepPosition(long position, long reached) override {
+    quillo_window_step_position(static_cast<int>(position), static_cast<int>(reached));
+  }
+
+  void markStep(long step, StepMark mark) override {
+    quillo_window_step_mark(static_cast<int>(step), static_cast<int>(mark));
+  }
+
   void discardPendingInput() override { quillo_window_discard_input(); }
 
   // The page aims its own timers at the deadline and ends on it, so the wait is handed over
@@ -84,6 +96,9 @@ class WebWindow : public PlatformWindow {
     event.x = raw[1];
     event.y = raw[2];
     event.key = static_cast<Key>(raw[3]);
+    // The slider's step comes where a mouse event has its x.
+    if (event.kind == WindowEvent::STEP_CHOSEN)
+      event.step = raw[1];
     return event;
   }
 };

@@ -30,7 +30,12 @@ void registerWindowClass() {
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    // The program's own icon (its resource 1) where the .exe has one, as the programs
+    // do; the system's plain one otherwise, as in a test program.
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    windowClass.hIcon = LoadIconW(program, MAKEINTRESOURCEW(1));
+    if (windowClass.hIcon == nullptr)
+      windowClass.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     windowClass.lpszClassName = CLASS_NAME;
     return RegisterClassExW(&windowClass) != 0;
   }();
@@ -249,6 +254,18 @@ class Win32Window : public PlatformWindow {
         return Key::SPACE;
       case VK_RIGHT:
         return Key::RIGHT;
+      case VK_LEFT:
+        return Key::LEFT;
+      case VK_OEM_COMMA:
+        return Key::COMMA;
+      case VK_PRIOR:
+        return Key::PAGE_UP;
+      case VK_NEXT:
+        return Key::PAGE_DOWN;
+      case VK_HOME:
+        return Key::HOME;
+      case VK_END:
+        return Key::END;
       case VK_OEM_PERIOD:
       case VK_DECIMAL:
         return Key::PERIOD;

@@ -60,6 +60,40 @@ std::string counted(long count, const std::string& singular, const std::string& 
   return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
+// The phase of the run a step of the show belongs to.
+RunPhase phaseOf(ShowStep kind) {
+  switch (kind) {
+    case ShowStep::ENTERED:
+    case ShowStep::DEAD_END:
+    case ShowStep::UNMARKED:
+      return RunPhase::SEARCHING;
+    case ShowStep::SOLVED:
+    case ShowStep::CLEAN_BOARD:
+      return RunPhase::SOLVED;
+    case ShowStep::PLAYBACK:
+      return RunPhase::PLAYING_BACK;
+  }
+  return RunPhase::SEARCHING;
+}
+
+// The pause a step of the show is shown for, as the forward run paused after it. The clean
+// board has none: the playback's first step is drawn over it at once.
+long pauseOf(ShowStep kind) {
+  switch (kind) {
+    case ShowStep::ENTERED:
+    case ShowStep::DEAD_END:
+    case ShowStep::UNMARKED:
+      return SEARCH_STEP_MS;
+    case ShowStep::SOLVED:
+      return SOLVED_PAUSE_MS;
+    case ShowStep::CLEAN_BOARD:
+      return 0;
+    case ShowStep::PLAYBACK:
+      return PLAYBACK_STEP_MS;
+  }
+  return 0;
+}
+
 // "2x speed", "1/8x speed".
 std::string speedText(int exponent) {
   const std::string factor =
@@ -76,12 +110,15 @@ PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options)
       shownTitle(options.title),
       titleSentAt(now()) {
   setKeyHandler([this](kit::Key key) { handleKey(key); });
+  setStepHandler([this](long step) { goToStep(step); });
 }
 
 void PuzzleDisplay::setPhase(RunPhase phase) {
   phase_ = phase;
-  if (phase == RunPhase::SEARCHING)
+  if (phase == RunPhase::SEARCHING) {
     searchCounts = CountingDisplay{};
+    openTimeline();
+  }
   if (phase == RunPhase::PLAYING_BACK)
     playbackSteps = 0;
   // A phase that goes in steps is named together with its first step's figures, so that its
@@ -95,30 +132,52 @@ void PuzzleDisplay::setPhase(RunPhase phase) {
 std::string PuzzleDisplay::titleText() const {
   if (phase_ == RunPhase::STARTING)
     return titleBase;
+  RunPhase phase = phase_;
+  long walk = pathCells.size();
+  long entered = searchCounts.cellsEntered();
+  long deadEnds = searchCounts.deadEnds();
+  long played = playbackSteps;
+  // Once the board has been taken back, the title names the step it shows, and a step behind
+  // the furthest is described by its own figures.
+  const bool namesStep = timelineUsed && showing();
+  if (namesStep && timeline.position() < timeline.reached()) {
+    const ShowCounts counts = timeline.countsAt(timeline.position());
+    phase = phaseOf(timeline.kind(timeline.position()));
+    walk = counts.entered - counts.unmarked;
+    entered = counts.entered;
+    deadEnds = counts.deadEnds;
+    played = counts.played;
+  }
   const long target = static_cast<long>(NUMERAL_SEQUENCE.size());
   std::vector<std::string> details;
-  switch (phase_) {
+  switch (phase) {
     case RunPhase::SEARCHING:
-      details.push_back("walk " + std::to_string(pathCells.size()) + "/" + std::to_string(target));
+      details.push_back("walk " + std::to_string(walk) + "/" + std::to_string(target));
       [[fallthrough]];
     case RunPhase::SOLVED:
     case RunPhase::NO_SOLUTION:
-      details.push_back(counted(searchCounts.cellsEntered(), "cell entered", "cells entered"));
-      details.push_back(counted(searchCounts.deadEnds(), "dead end", "dead ends"));
+      details.push_back(counted(entered, "cell entered", "cells entered"));
+      details.push_back(counted(deadEnds, "dead end", "dead ends"));
       break;
     case RunPhase::PLAYING_BACK:
-      details.push_back("step " + std::to_string(playbackSteps) + "/" + std::to_string(target));
+      details.push_back("step " + std::to_string(played) + "/" + std::to_string(target));
       break;
     default:
       break;
   }
   if (speedExponent_ != 0)
     details.push_back(speedText(speedExponent_));
-  if (isPaused())
+  if (isPaused() && !namesStep)
     details.push_back("paused");
-  std::string title = titleBase + TITLE_DASH + phaseName(phase_);
+  std::string title = titleBase + TITLE_DASH + phaseName(phase);
+  if (namesStep) {
+    title += TITLE_DASH + "step " + std::to_string(timeline.position()) + " of " +
+             std::to_string(timeline.reached()) + " so far";
+  }
   for (std::size_t i = 0; i < details.size(); i++)
     title += (i == 0 ? TITLE_DASH : TITLE_COMMA) + details[i];
+  if (isPaused() && namesStep)
+    title += TITLE_DASH + "paused";
   return title;
 }
 
@@ -146,12 +205,29 @@ void PuzzleDisplay::handleKey(kit::Key key) {
       // Only a click starts the search: until then there is nothing to pause.
       if (phase_ == RunPhase::STARTING || phase_ == RunPhase::WAITING_FOR_CLICK)
         return;
+      runToDeadEnd = false;
       setPaused(!isPaused());
       refreshTitle(true);
       return;
     case kit::Key::RIGHT:
     case kit::Key::PERIOD:
-      step();
+      stepForward();
+      return;
+    case kit::Key::LEFT:
+    case kit::Key::COMMA:
+      goToStep(timeline.position() - 1);
+      return;
+    case kit::Key::PAGE_UP:
+      goToStep(std::max(timeline.previousDeadEnd(timeline.position()), 1L));
+      return;
+    case kit::Key::PAGE_DOWN:
+      pageDown();
+      return;
+    case kit::Key::HOME:
+      goToStep(1);
+      return;
+    case kit::Key::END:
+      goToStep(timeline.reached());
       return;
     case kit::Key::PLUS:
     case kit::Key::EQUALS:
@@ -174,6 +250,49 @@ void PuzzleDisplay::handleKey(kit::Key key) {
   }
 }
 
+void PuzzleDisplay::goToStep(long step) {
+  if (!showing())
+    return;
+  runToDeadEnd = false;
+  // Also drops the steps still asked of the pause: the board is where the user now wants it.
+  setPaused(true);
+  moveBoardTo(step, true);
+}
+
+void PuzzleDisplay::stepForward() {
+  if (!showing()) {
+    step();
+    return;
+  }
+  runToDeadEnd = false;
+  if (timeline.position() < timeline.reached()) {
+    goToStep(timeline.position() + 1);
+    return;
+  }
+  // At the furthest step the run itself goes one step on, and then holds.
+  if (!isPaused()) {
+    setPaused(true);
+    step();
+    refreshTitle(true);
+    return;
+  }
+  step();
+}
+
+void PuzzleDisplay::pageDown() {
+  if (!showing())
+    return;
+  const long next = timeline.nextDeadEnd(timeline.position());
+  if (next != 0 || timeline.position() < timeline.reached() || phase_ != RunPhase::SEARCHING) {
+    goToStep(next != 0 ? next : timeline.reached());
+    return;
+  }
+  // No dead end reached yet lies ahead: the search goes on until it meets one (or its end).
+  runToDeadEnd = true;
+  setPaused(false);
+  refreshTitle(true);
+}
+
 void PuzzleDisplay::changeSpeed(int exponent) {
   exponent = std::clamp(exponent, MIN_SPEED_EXPONENT, MAX_SPEED_EXPONENT);
   if (exponent == speedExponent_)
@@ -185,6 +304,11 @@ void PuzzleDisplay::changeSpeed(int exponent) {
 }
 
 void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
+  // During the show, the board redrawn clean for the playback is one of its steps; another
+  // board is another show, which the timeline cannot take back to.
+  const bool showGoesOn = timeline.isOpen() && grid == board;
+  if (timeline.isOpen() && !showGoesOn)
+    timeline.close();
   erase();
   board = grid;
   pathCells.clear();
@@ -215,9 +339,26 @@ void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
       drawCellChar(cell, grid.get(r, c));
     }
   }
+  if (showGoesOn) {
+    timeline.noteCleared();
+    // Not paused, the forward run goes straight on to the playback, as it always has; paused,
+    // the step holds like any other.
+    if (isPaused()) {
+      endStep(ShowStep::CLEAN_BOARD, 0);
+    } else {
+      timeline.endStep(ShowStep::CLEAN_BOARD);
+      sendStepPosition();
+    }
+  }
 }
 
 void PuzzleDisplay::drawCell(const coord& cell, const std::string& color) {
+  paintCell(cell, color);
+  if (timeline.isOpen())
+    noteDrawn(cell, color);
+}
+
+void PuzzleDisplay::paintCell(const coord& cell, const std::string& color) {
   const char ch = board[cell.row][cell.col];
   std::string& shown = cellColors[static_cast<std::size_t>(cell.row) * board.colCount() + cell.col];
   shown.clear();  // unknown, should the colour be refused part way
@@ -244,15 +385,13 @@ void PuzzleDisplay::markOnPath(const coord& cell) {
   pathCells.add(cell);
   drawCell(cell, PATH_HEAD_COLOR);
   searchCounts.markOnPath(cell);
-  refreshTitle();
-  pause(SEARCH_STEP_MS);
+  endStep(ShowStep::ENTERED, SEARCH_STEP_MS);
 }
 
 void PuzzleDisplay::markDeadEnd(const coord& cell) {
   drawCell(cell, DEAD_END_COLOR);
   searchCounts.markDeadEnd(cell);
-  refreshTitle();
-  pause(SEARCH_STEP_MS);
+  endStep(ShowStep::DEAD_END, SEARCH_STEP_MS);
 }
 
 void PuzzleDisplay::unmarkCell(const coord& cell) {
@@ -260,8 +399,7 @@ void PuzzleDisplay::unmarkCell(const coord& cell) {
   pathCells.remove(pathCells.size() - 1);
   redrawPath();
   searchCounts.unmarkCell(cell);
-  refreshTitle();
-  pause(SEARCH_STEP_MS);
+  endStep(ShowStep::UNMARKED, SEARCH_STEP_MS);
 }
 
 void PuzzleDisplay::redrawPath() {
@@ -286,14 +424,107 @@ void PuzzleDisplay::showSolutionStep(const coord& cell) {
   }
   drawCell(cell, PLAYBACK_HEAD_COLOR);
   playbackSteps++;
-  refreshTitle();
-  pause(PLAYBACK_STEP_MS);
+  endStep(ShowStep::PLAYBACK, PLAYBACK_STEP_MS);
   if (blank) {
     drawCell(cell, WHITE);
   } else {
     trail.add(cell);
     drawCell(cell, PLAYBACK_TRAIL_COLOR);
   }
+}
+
+void PuzzleDisplay::pauseOnSolution() {
+  endStep(ShowStep::SOLVED, SOLVED_PAUSE_MS);
+}
+
+void PuzzleDisplay::openTimeline() {
+  palette.assign(1, WHITE);
+  timelineUsed = false;
+  runToDeadEnd = false;
+  sentPosition = sentReached = 0;
+  std::vector<ShowTimeline::Color> cells(cellColors.size(), 0);
+  for (std::size_t i = 0; i < cellColors.size(); i++) {
+    // A cell whose colour was refused part way shows nothing the timeline could give back.
+    const int color = cellColors[i].empty() ? -1 : paletteIndex(cellColors[i]);
+    if (color < 0) {
+      timeline.close();
+      return;
+    }
+    cells[i] = static_cast<ShowTimeline::Color>(color);
+  }
+  timeline.open(std::move(cells));
+}
+
+int PuzzleDisplay::paletteIndex(const std::string& color) {
+  const auto known = std::find(palette.begin(), palette.end(), color);
+  if (known != palette.end())
+    return static_cast<int>(known - palette.begin());
+  // More colours than a cell's byte can name.
+  if (palette.size() > 255)
+    return -1;
+  palette.push_back(color);
+  return static_cast<int>(palette.size()) - 1;
+}
+
+void PuzzleDisplay::noteDrawn(const coord& cell, const std::string& color) {
+  const int index = paletteIndex(color);
+  if (index < 0) {
+    timeline.close();
+    return;
+  }
+  timeline.noteCell(static_cast<std::size_t>(cell.row) * board.colCount() + cell.col,
+                    static_cast<ShowTimeline::Color>(index));
+}
+
+void PuzzleDisplay::endStep(ShowStep kind, long milliseconds) {
+  timeline.endStep(kind);
+  if (timeline.isOpen()) {
+    const long step = timeline.reached();
+    if (kind == ShowStep::DEAD_END)
+      markStep(step, kit::StepMark::DEAD_END);
+    else if (kind == ShowStep::SOLVED)
+      markStep(step, kit::StepMark::SOLUTION);
+    if (runToDeadEnd && (kind == ShowStep::DEAD_END || kind == ShowStep::SOLVED)) {
+      runToDeadEnd = false;
+      setPaused(true);
+    }
+    sendStepPosition();
+  }
+  refreshTitle();
+  pause(static_cast<double>(milliseconds));
+  catchUp();
+}
+
+void PuzzleDisplay::catchUp() {
+  // The board was taken back during the pause and the run let go on: the steps between are
+  // shown again, each for its own pause, before the forward run takes up where it stood.
+  while (timeline.isOpen() && timeline.position() < timeline.reached()) {
+    moveBoardTo(timeline.position() + 1, false);
+    pause(static_cast<double>(pauseOf(timeline.kind(timeline.position()))));
+  }
+}
+
+void PuzzleDisplay::moveBoardTo(long step, bool atOnce) {
+  step = std::clamp(step, 1L, timeline.reached());
+  if (step != timeline.position()) {
+    const int cols = board.colCount();
+    timeline.moveTo(step, [this, cols](std::size_t cell, ShowTimeline::Color color) {
+      paintCell({static_cast<int>(cell / cols), static_cast<int>(cell % cols)}, palette[color]);
+    });
+    if (timeline.position() < timeline.reached())
+      timelineUsed = true;
+    sendStepPosition();
+  }
+  refreshTitle(atOnce);
+}
+
+void PuzzleDisplay::sendStepPosition() {
+  if (!showing() || (timeline.position() == sentPosition && timeline.reached() == sentReached)) {
+    return;
+  }
+  sentPosition = timeline.position();
+  sentReached = timeline.reached();
+  showStepPosition(sentPosition, sentReached);
 }
 
 void PuzzleDisplay::drawOutlinedBox(double x, double y, double width, double height,

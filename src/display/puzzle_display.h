@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/coord.h"
+#include "display/show_timeline.h"
 #include "kit/graphics_window.h"
 #include "kit/grid.h"
 #include "kit/vector.h"
@@ -42,6 +43,14 @@ inline constexpr int MIN_SPEED_EXPONENT = -3;  // 1/8 times
 // (Space pauses and resumes, Right or '.' steps while paused, '+' or '=' and '-' double and
 // halve the speed, '0' restores it, Escape or 'q' end the run as closing the window does) and
 // keeps the title bar telling where the run stands.
+//
+// From the start of the search it also keeps the show's timeline: every step shown so far (a
+// feedback call, the pause on the walk found, the clean board, a playback step) can be brought
+// back. Left or ',' goes one step back, Right or '.' one forward, Page Up and Page Down to the
+// previous and next dead end, Home to the first step and End to the furthest one reached; each
+// pauses the run. Going on past the furthest step (a step, Page Down there, or Space) carries
+// the run on; the steps in between are shown again at their pace, and the program's own work
+// (the search, the echo of the playback) goes on only beyond them.
 class PuzzleDisplay : public kit::GraphicsWindow {
  public:
   explicit PuzzleDisplay(const kit::WindowOptions& options = {});
@@ -65,6 +74,17 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   void unmarkCell(const coord& cell);
   // One step of the solution playback.
   void showSolutionStep(const coord& cell);
+  // The pause before the playback, on the walk found.
+  void pauseOnSolution();
+
+  // Pauses the run and takes the board to a step of the show (held to the steps reached), as
+  // the page's slider does.
+  void goToStep(long step);
+  // The step the board shows, and the furthest step reached; 0 before the search.
+  long shownStep() const { return timeline.isOpen() ? timeline.position() : 0; }
+  long stepsReached() const { return timeline.isOpen() ? timeline.reached() : 0; }
+  // What the timeline holds, in bytes.
+  std::size_t timelineBytes() const { return timeline.memoryBytes(); }
 
   // For inspection: the search's current walk and the numeral being played back.
   const kit::Vector<coord>& walk() const { return pathCells; }
@@ -73,6 +93,20 @@ class PuzzleDisplay : public kit::GraphicsWindow {
  private:
   void handleKey(kit::Key key);
   void changeSpeed(int exponent);
+  // The timeline: a step of the forward run ends with its pause; a step back or forward.
+  bool showing() const { return timeline.isOpen() && timeline.reached() > 0; }
+  void openTimeline();
+  void noteDrawn(const coord& cell, const std::string& color);
+  // The colour's index in palette, added if new; -1 once the palette is full.
+  int paletteIndex(const std::string& color);
+  void endStep(ShowStep kind, long milliseconds);
+  void catchUp();
+  void stepForward();
+  void pageDown();
+  void moveBoardTo(long step, bool atOnce);
+  void sendStepPosition();
+  // drawCell's drawing, without noting it on the timeline.
+  void paintCell(const coord& cell, const std::string& color);
   // Sends the title if due (atOnce, at the first step of a phase, at every step while paused,
   // or when the last title is a tenth of a second old on the window's clock); a title no
   // different from the one shown is not sent again.
@@ -105,4 +139,11 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   bool titleDue = false;  // the phase's first step sends the title whatever its age
   std::string shownTitle;
   kit::Clock::time_point titleSentAt;  // on the window's clock, which the pauses keep
+
+  ShowTimeline timeline;
+  std::vector<std::string> palette;  // the colours the timeline's cells are in, by index
+  bool timelineUsed = false;  // the board has stood behind the furthest step: the title says where
+  bool runToDeadEnd = false;  // Page Down at the furthest step: pause at the next dead end
+  long sentPosition = 0;      // as last given to the platform's step control
+  long sentReached = 0;
 };

@@ -14,7 +14,6 @@
 #include "kit/grid.h"
 #include "kit/stack.h"
 #include "reader/puzzle_file.h"
-#include "search/counting_display.h"
 #include "search/path_search.h"
 
 const std::string PUZZLE_FILE = "quillo-puzzle.txt";
@@ -43,7 +42,7 @@ void solveAndShow(const std::string& puzzleFile) {
     display.setPhase(RunPhase::SOLVED);
     std::cout << "A solution was found.  Watch!" << std::endl;
     std::cout << std::endl;
-    display.pause(SOLVED_PAUSE_MS);
+    display.pauseOnSolution();
     display.drawBoard(grid);
     display.setPhase(RunPhase::PLAYING_BACK);
     // The start cell is on top, so the cells come off in walking order.

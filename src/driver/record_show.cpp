@@ -15,21 +15,10 @@
 #include <utility>
 
 #include "kit/error.h"
-#include "kit/platform.h"
+#include "kit/file_name.h"
 #include "kit/record/gif_recording.h"
 
 namespace {
-
-// The build's own platform comes back once the recording is over, however it ends.
-class PlatformInstalled {
- public:
-  explicit PlatformInstalled(std::unique_ptr<kit::Platform> platform) {
-    kit::installPlatform(std::move(platform));
-  }
-  ~PlatformInstalled() { kit::installPlatform(nullptr); }
-  PlatformInstalled(const PlatformInstalled&) = delete;
-  PlatformInstalled& operator=(const PlatformInstalled&) = delete;
-};
 
 // While the show is recorded, a console line that cannot be written (standard output on a
 // full disk, or a pipe whose reader went away while the program ignores SIGPIPE) ends the
@@ -102,13 +91,14 @@ class ConsoleWriteCheck : public std::streambuf {
 void record(const ProgramOptions& options, const std::function<void()>& show) {
   std::error_code error;
   // Moved into place at the end, the recording would put the puzzle it shows out of reach.
-  if (std::filesystem::equivalent(options.recordFile, options.puzzleFile, error)) {
+  const std::filesystem::path target = kit::pathFromUtf8(options.recordFile);
+  if (std::filesystem::equivalent(target, kit::pathFromUtf8(options.puzzleFile), error)) {
     kit::raiseError("Cannot write the recording \"" + options.recordFile +
                     "\": it is the puzzle file");
   }
-  kit::GifRecording recording(options.recordFile);
+  kit::GifRecording recording(target);
   {
-    const PlatformInstalled installed(recording.platform());
+    const kit::RecordingInstalled installed(recording);
     const ConsoleWriteCheck console(std::cout, options.recordFile);
     show();
     console.check();

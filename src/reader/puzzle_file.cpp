@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit/error.h"
+#include "kit/file_name.h"
 
 // Where the system and its C++ library allow, the file is opened close-on-exec.
 #if defined(__GLIBCXX__) && !defined(_WIN32)
@@ -258,8 +259,9 @@ class PuzzleSource {
 }  // namespace
 
 void readPuzzleFile(kit::Grid<char>& grid, coord& start, const std::string& fileName) {
+  const std::filesystem::path path = kit::pathFromUtf8(fileName);
   std::error_code ignored;
-  if (std::filesystem::is_directory(fileName, ignored)) {
+  if (std::filesystem::is_directory(path, ignored)) {
     // Opening a directory for reading may succeed; reading it then fails less clearly.
     kit::raiseError("Cannot open the puzzle file \"" + fileName + "\": it is a directory");
   }
@@ -278,7 +280,7 @@ void readPuzzleFile(kit::Grid<char>& grid, coord& start, const std::string& file
   }
   std::istream in(&buffer);
 #else
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   if (!in)
     cannotOpen(fileName, errno);
 #endif

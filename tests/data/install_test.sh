@@ -2,9 +2,9 @@
 # Installs the build into a scratch DESTDIR and checks what landed there: exactly the expected
 # files, a desktop entry, AppStream metadata and manual pages that their own checkers accept,
 # the manual's sections, the version everywhere, an icon PNG that is the SVG's rendering, the
-# README, installed programs that run, and an uninstall, after a second install over the first,
-# that takes all of it away again together with the folders the install made, while folders
-# that were there before stay. The build's own install_manifest.txt and install_folders.txt
+# README with the guides and the picture it links to, installed programs that run, and an
+# uninstall, after a second install over the first, that takes all of it away again together
+# with the folders the install made, while folders that were there before stay. The build's own install_manifest.txt and install_folders.txt
 # (from a real make install) are put back afterwards.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR PREFIX BINDIR VERSION
 set -uo pipefail
@@ -59,7 +59,8 @@ ok "cmake --install into a scratch DESTDIR"
 expected=(
   "$bindir/quillo" "$bindir/quillo-check" "$bindir/quillo-generate"
   share/applications/quillo.desktop
-  share/doc/quillo/README.md share/doc/quillo/changelog.gz share/doc/quillo/copyright
+  share/doc/quillo/CONTRIBUTING.md share/doc/quillo/README.md share/doc/quillo/changelog.gz
+  share/doc/quillo/copyright
   share/icons/hicolor/48x48/apps/quillo.png share/icons/hicolor/scalable/apps/quillo.svg
   share/man/man6/quillo-check.6.gz share/man/man6/quillo-generate.6.gz share/man/man6/quillo.6.gz
   share/metainfo/org.quillo.quillo.metainfo.xml
@@ -68,6 +69,12 @@ expected=(
 for puzzle in "$source"/puzzles/*.txt; do
   expected+=("share/quillo/puzzles/${puzzle##*/}")
 done
+# The guides and the README's picture, as they lie in docs/.
+documents=(README.md CONTRIBUTING.md)
+while IFS= read -r -d '' document; do
+  documents+=("${document#"$source"/}")
+  expected+=("share/doc/quillo/${document#"$source"/}")
+done < <(find "$source/docs" -type f \( -name '*.md' -o -name '*.gif' \) -print0)
 want=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
 got=$(cd "$top" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
 outside=$(cd "$root" && find . \( -type f -o -type l \) | sed 's|^\.||' | grep -v "^$prefix/")
@@ -137,10 +144,33 @@ if leftovers=$(zcat -f -- "$top"/share/man/man6/*.gz "$desktop" "$metainfo" | gr
   fail "unreplaced template markers" "$leftovers"
 fi
 
-if cmp -s -- "$source/README.md" "$top/share/doc/quillo/README.md"; then
-  ok "share/doc/quillo/README.md is the README"
+differing=()
+for document in "${documents[@]}"; do
+  cmp -s -- "$source/$document" "$top/share/doc/quillo/$document" || differing+=("$document")
+done
+if [[ ${#differing[@]} -eq 0 ]]; then
+  ok "share/doc/quillo/ holds the ${#documents[@]} documents as in the source tree"
 else
-  fail "share/doc/quillo/README.md differs from $source/README.md"
+  fail "share/doc/quillo/ differs from the source in: ${differing[*]}"
+fi
+# Every link from one installed document to another file leads to an installed file, so that
+# the README's links work where it is installed as they do in the source tree.
+dead=()
+links=0
+for document in "${documents[@]}"; do
+  [[ "$document" == *.md ]] || continue
+  folder=$(dirname -- "$top/share/doc/quillo/$document")
+  while IFS= read -r target; do
+    target=${target%%#*}
+    [[ -z "$target" || "$target" == *://* || "$target" == mailto:* ]] && continue
+    links=$((links + 1))
+    [[ -f "$folder/$target" ]] || dead+=("$document: $target")
+  done < <(grep -o '](<\?[^)>]*' -- "$top/share/doc/quillo/$document" | sed 's/^](<\?//')
+done
+if [[ ${#dead[@]} -eq 0 && $links -gt 0 ]]; then
+  ok "the installed documents' $links links to files all lead to installed files"
+else
+  fail "links to files that are not installed ($links links)" "$(printf '%s\n' "${dead[@]}")"
 fi
 
 if rsvg-convert --width 48 --height 48 "$top/share/icons/hicolor/scalable/apps/quillo.svg" |

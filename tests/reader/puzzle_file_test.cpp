@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/file_name.h"
 #include "test_support.h"
 
 #if defined(__unix__)
@@ -301,6 +302,32 @@ TEST_F(WrittenPuzzle, UnopenablePathsNameThePathAndTheReason) {
     expectReadError(plainFile, "Cannot open the puzzle file \"{file}\": Permission denied");
   }
 #endif
+}
+
+// A name is taken as UTF-8 (the command line's, on Windows too) and quoted so in messages.
+TEST_F(WrittenPuzzle, APuzzleOfAnyNameReadsAndItsErrorsQuoteTheNameExactly) {
+  const std::vector<std::string> names = {
+      "puzzle.txt",
+      "\xd0\xb7\xd0\xb0\xd0\xb4\xd0\xb0\xd1\x87\xd0\xb0.txt",  // задача.txt
+      "\xe8\xb0\x9c\xe9\xa2\x98.txt",                          // 谜题.txt
+      "\xf0\x9f\xa7\xa9.txt",                                  // U+1F9E9, a puzzle piece
+      "my puzzle file.txt",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir_ / kit::pathFromUtf8(name);
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << "2 1\n0 1\nI \n";
+    }
+    const std::string utf8 = kit::utf8FromPath(path);
+    expectPuzzle(utf8, {2, {"I "}, {0, 1}});
+    expectReadError(kit::utf8FromPath(dir_ / kit::pathFromUtf8("absent " + name)),
+                    "Cannot open the puzzle file \"{file}\": No such file or directory");
+    fs::create_directory(dir_ / kit::pathFromUtf8("folder " + name));
+    expectReadError(kit::utf8FromPath(dir_ / kit::pathFromUtf8("folder " + name)),
+                    "Cannot open the puzzle file \"{file}\": it is a directory");
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,14 +1,16 @@
 // The browser build in headless Chromium, driven with puppeteer-core: the page served on
 // 127.0.0.1, a run of each kind read off the console pane exactly, the board read off
-// screenshots of the canvas, the error dialog, and the three ways of choosing a puzzle.
-// Also the kit's own tests, built for the browser, run on the page's platform.
-// Also the page's own parts: Start and Enter, links that carry the puzzle, the editor against
-// quillo-check (in TOOLS_DIR, with quillo-generate), and errors that name what failed.
+// screenshots of the canvas, the error dialog, the three ways of choosing a puzzle, and the
+// show's controls under the board. Also the kit's own tests, built for the browser, run on the
+// page's platform. Also the page's own parts: Start and Enter, links that carry the puzzle, the
+// editor against quillo-check (in TOOLS_DIR, with quillo-generate), errors that name what
+// failed, and axe-core on every state of the page.
 // Usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR TOOLS_DIR
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
+import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import {PNG} from 'pngjs';
@@ -146,7 +148,42 @@ async function download(page, selector) {
   assert.fail('nothing was downloaded');
 }
 
-describe('the page in headless Chromium', {timeout: CASE_LIMIT * 30}, () => {
+const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+// axe-core's findings on the whole page, as "rule: element" lines.
+async function accessibilityFaults(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) {
+    await page.addScriptTag({path: axeSource});
+  }
+  const violations = await page.evaluate(async () => {
+    const results = await window.axe.run(document);
+    return results.violations.map(v => v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join(', '));
+  });
+  return violations.join('\n');
+}
+
+const statusText = page => page.$eval('#status', e => e.textContent);
+
+// Waits for the status line, which shows the title, to match.
+async function waitForStatus(page, pattern, timeout = STARTUP) {
+  try {
+    await page.waitForFunction(p => new RegExp(p).test(document.getElementById('status').textContent),
+                               {timeout, polling: 10}, pattern.source);
+  } catch (e) {
+    assert.fail(`the status line never matched ${pattern}; it reads ` +
+                JSON.stringify(await statusText(page)));
+  }
+}
+
+// The step the status line names, and the steps so far: "... - step 12 of 40 so far - ...".
+async function namedStep(page) {
+  const match = / - step (\d+) of (\d+) so far/.exec(await statusText(page));
+  return match ? [Number(match[1]), Number(match[2])] : null;
+}
+
+const samePicture = (a, b) => a.width === b.width && a.height === b.height && a.data.equals(b.data);
+
+describe('the page in headless Chromium', {timeout: CASE_LIMIT * 34}, () => {
   test('the board at the click wait is laid out as on the desktop', {timeout: CASE_LIMIT},
        async () => {
     const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0');
@@ -332,13 +369,7 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 30}, () => {
 
   test('axe-core finds no violation in any state of the page', {timeout: CASE_LIMIT * 2},
        async () => {
-    const axeSource = fs.readFileSync(path.join(repo, 'tests/web/node_modules/axe-core/axe.min.js'), 'utf8');
-    const audit = async (page, state) => {
-      if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource);
-      const result = await page.evaluate(() => window.axe.run(document));
-      const found = result.violations.map(v => `${v.id}: ${v.nodes.map(n => n.target.join(' ')).join(', ')}`);
-      assert.deepEqual(found, [], state);
-    };
+    const audit = async (page, state) => assert.equal(await accessibilityFaults(page), '', state);
     const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0.2');
     await audit(page, 'loading');
     await waitForConsole(page, GREETING + PROMPT, STARTUP);
@@ -613,6 +644,139 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 30}, () => {
     } finally {
       await other.close();
     }
+  });
+
+  test('the show\'s controls: each button names its key, and axe-core finds no violation',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=1');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    const buttons = await page.$$eval('#controls button', list => list.map(b => ({
+      id: b.id, title: b.title, label: b.getAttribute('aria-label'), disabled: b.disabled,
+    })));
+    assert.deepEqual(buttons, [
+      {id: 'step-back', title: 'Step back (Left arrow or ,)', label: 'Step back', disabled: false},
+      {id: 'pause', title: 'Pause or resume (Space)', label: 'Pause or resume', disabled: false},
+      {id: 'step-forward', title: 'Step forward (Right arrow or .)', label: 'Step forward',
+       disabled: false},
+      {id: 'slower', title: 'Slower (-)', label: 'Slower', disabled: false},
+      {id: 'faster', title: 'Faster (+)', label: 'Faster', disabled: false},
+    ]);
+    // Before the search there is nothing to move through.
+    assert.equal(await page.$eval('#timeline', s => s.disabled), true);
+    assert.equal(await accessibilityFaults(page), '');
+    // And during it, paused, with the slider in use.
+    await clickBoard(page);
+    await page.click('#pause');
+    await waitForStatus(page, /paused$/);
+    await page.waitForFunction(() => !document.getElementById('timeline').disabled,
+                               {timeout: STARTUP, polling: 10});
+    // One step on, so that there is a step to go back to.
+    const reached = await page.$eval('#timeline', s => Number(s.max));
+    await page.click('#step-forward');
+    await page.waitForFunction(n => Number(document.getElementById('timeline').max) === n,
+                               {timeout: STARTUP, polling: 10}, reached + 1);
+    await page.click('#step-back');
+    await waitForStatus(page, new RegExp(` - step ${reached} of ${reached + 1} so far - .* - paused$`));
+    assert.equal(await page.$eval('#status', e => e.textContent), await page.title());
+    assert.equal(await accessibilityFaults(page), '');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('the slider takes the board to any step reached, as the run showed it; the buttons ' +
+       'step, pause and change the speed; the echo stays exact', {timeout: CASE_LIMIT * 2},
+       async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=1');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await clickBoard(page);
+    await page.click('#pause');
+    await waitForStatus(page, /paused$/);
+    const reached = () => page.$eval('#timeline', s => Number(s.max));
+    await page.waitForFunction(() => !document.getElementById('timeline').disabled,
+                               {timeout: STARTUP, polling: 10});
+
+    // The run's own pictures, one step forward at a time.
+    const pictures = new Map();
+    const first = await reached();
+    for (let i = 0; i < 25; i++) {
+      pictures.set(first + i, await canvasShot(page));
+      await page.click('#step-forward');
+      await page.waitForFunction(n => Number(document.getElementById('timeline').max) === n,
+                                 {timeout: STARTUP, polling: 10}, first + i + 1);
+    }
+    const last = first + 25;
+    pictures.set(last, await canvasShot(page));
+    assert.equal(await consoleText(page), GREETING + PROMPT + '\n');
+
+    // Each step chosen on the slider: at once, the run's picture of that step.
+    for (const step of [first + 3, first + 17, first, first + 24, last, first + 1]) {
+      await page.$eval('#timeline', (s, k) => {
+        s.value = String(k);
+        s.dispatchEvent(new Event('input', {bubbles: true}));
+      }, step);
+      await waitForStatus(page, new RegExp(` - step ${step} of ${last} so far - .* - paused$`));
+      assert.ok(samePicture(await canvasShot(page), pictures.get(step)), `step ${step}`);
+    }
+
+    // Dragged with the mouse, from the thumb to the middle of the steps seen.
+    const box = await page.$eval('#timeline', s => {
+      const r = s.getBoundingClientRect();
+      return {left: r.left, top: r.top, width: r.width, height: r.height};
+    });
+    const target = first + 12;
+    const thumb = 16;  // Chromium's range thumb, about
+    const xOf = step => box.left + thumb / 2 + (step - 1) / (last - 1) * (box.width - thumb);
+    await page.mouse.move(xOf(first + 1), box.top + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(xOf(target), box.top + box.height / 2, {steps: 5});
+    await page.mouse.up();
+    const dragged = await page.$eval('#timeline', s => Number(s.value));
+    assert.ok(Math.abs(dragged - target) <= 1, `dragged to ${dragged}, not about ${target}`);
+    await waitForStatus(page, new RegExp(` - step ${dragged} of ${last} so far - `));
+    assert.ok(samePicture(await canvasShot(page), pictures.get(dragged)), `dragged to ${dragged}`);
+
+    // The buttons, and the keys, step back and forward over the steps seen.
+    await page.click('#step-back');
+    await waitForStatus(page, new RegExp(` - step ${dragged - 1} of ${last} so far - `));
+    assert.ok(samePicture(await canvasShot(page), pictures.get(dragged - 1)));
+    await page.keyboard.press('ArrowLeft');
+    await waitForStatus(page, new RegExp(` - step ${dragged - 2} of ${last} so far - `));
+    await page.click('#step-forward');
+    await waitForStatus(page, new RegExp(` - step ${dragged - 1} of ${last} so far - `));
+    assert.ok(samePicture(await canvasShot(page), pictures.get(dragged - 1)));
+    await page.keyboard.press('End');
+    await waitForStatus(page, new RegExp(` - step ${last} of ${last} so far - `));
+    await page.click('#faster');
+    await waitForStatus(page, /, 2x speed - paused$/);
+    await page.click('#slower');
+    await page.click('#slower');
+    await waitForStatus(page, /, 1\/2x speed - paused$/);
+    assert.equal(await consoleText(page), GREETING + PROMPT + '\n', 'the echo moved');
+
+    // Resumed, the run goes on to its end with the echo exact, and the strip shows the dead
+    // ends and the solution found.
+    await page.click('#pause');
+    await waitForStatus(page, /^(?!.* - paused$)/);
+    await page.click('#faster');
+    await page.click('#faster');
+    await page.click('#faster');
+    await waitForRunEnd(page, QUICK_RUN);
+    assert.equal(await consoleText(page), SOLVED_RUN);
+    assert.equal(await page.$eval('#board', c => c.dataset.status), '0');
+    const strip = await page.$eval('#marks', canvas => {
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let red = 0, green = 0;
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i + 3] === 0) continue;
+        if (data[i] > 150 && data[i + 1] < 80) red++;
+        else if (data[i + 1] > 100 && data[i] < 80) green++;
+      }
+      return {red, green};
+    });
+    assert.ok(strip.red > 0 && strip.green > 0, JSON.stringify(strip));
+    assert.equal(await page.$eval('#step-back', b => b.disabled), true);
+    assert.deepEqual(page.problems, []);
+    await page.close();
   });
 
   test('?scale= follows the rule of QUILLO_PAUSE_SCALE, and a bad one is named as itself',

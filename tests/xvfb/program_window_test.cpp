@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -501,6 +502,83 @@ TEST_F(ProgramWindowTest, SpacePausesARealRunAndQEndsIt) {
   EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
   EXPECT_EQ(run.err(), "");
   expectEchoCutShort(run.out());
+}
+
+// Left takes a paused real run back: after steps forward, as many steps back give the window
+// the picture it had, and the echo written meanwhile is neither undone nor repeated. End goes
+// back to the furthest step, and Space lets the run finish with the echo exact.
+TEST_F(ProgramWindowTest, LeftKeysTakeAPausedRealRunBackToThePictureItHad) {
+  ProgramRun run("solvable-7x5.txt", env("0.5"));
+  unsigned long window = 0;
+  ASSERT_TRUE(reachClickWait(run, &window));
+  ASSERT_TRUE(clickToStart(run, window));
+  const std::string playing = kGreeting + kPrompt + "\n" + kFound;
+  ASSERT_TRUE(run.waitForStdoutStart(playing + kNumerals.substr(0, 3), kPacedPhase))
+      << run.describe();
+  std::string why;
+  ASSERT_TRUE(server->typeKeys({"space"}, &why)) << why;
+  // Held once the step under way has shown; the echo then stands still.
+  ASSERT_TRUE(run.process().waitUntilIdle(milliseconds(300), kBoardShown)) << run.describe();
+  const std::string held = run.out();
+  ASSERT_LT(held.size() + 4, kSolvedRun.size()) << "the playback ended before the key";
+  const auto before = server->capture(window);
+  ASSERT_TRUE(before.has_value());
+
+  // Three steps on: each echoes its character.
+  ASSERT_TRUE(server->typeKeys({"Right", "period", "Right"}, &why)) << why;
+  ASSERT_TRUE(
+      run.process().waitUntil([&] { return run.out().size() == held.size() + 3; }, seconds(5)))
+      << run.describe();
+  ASSERT_TRUE(run.process().waitUntilIdle(milliseconds(300), kBoardShown)) << run.describe();
+  const std::string stepped = run.out();
+  const auto after = server->capture(window);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_NE(after->pixels, before->pixels) << "three playback steps changed nothing";
+
+  // Three steps back: the picture the window had, and no more echo.
+  ASSERT_TRUE(server->typeKeys({"Left", "comma", "Left"}, &why)) << why;
+  const auto back = [&]() -> std::optional<Screenshot> {
+    std::optional<Screenshot> shot;
+    run.process().waitUntil(
+        [&] {
+          shot = server->capture(window);
+          return shot && shot->pixels == before->pixels;
+        },
+        seconds(5));
+    return shot;
+  }();
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(back->pixels == before->pixels) << "three steps back is not the earlier picture";
+  EXPECT_EQ(run.out(), stepped);
+  const auto title = server->windowTitle(window);
+  ASSERT_TRUE(title.has_value());
+  // "Quillo - playing back - step K of K+3 so far - step J/183 - paused"
+  unsigned long shown = 0, reached = 0, played = 0;
+  ASSERT_EQ(std::sscanf(title->c_str(), "Quillo - playing back - step %lu of %lu so far - step %lu",
+                        &shown, &reached, &played),
+            3)
+      << *title;
+  EXPECT_EQ(reached, shown + 3) << *title;
+  EXPECT_EQ(played, held.size() - playing.size() + 1) << *title;
+  EXPECT_EQ(title->substr(title->size() - 9), " - paused") << *title;
+
+  // End: the furthest step's picture again.
+  ASSERT_TRUE(server->typeKeys({"End"}, &why)) << why;
+  EXPECT_TRUE(run.process().waitUntil(
+      [&] {
+        const auto shot = server->capture(window);
+        return shot && shot->pixels == after->pixels;
+      },
+      seconds(5)))
+      << "End did not bring back the furthest step";
+  EXPECT_EQ(run.out(), stepped);
+
+  ASSERT_TRUE(server->typeKeys({"space"}, &why)) << why;
+  const auto status = run.process().waitForExit(kPacedPhase);
+  ASSERT_TRUE(status.has_value()) << "the run did not end" << run.describe();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+  EXPECT_EQ(run.out(), kSolvedRun);
+  EXPECT_EQ(run.err(), "");
 }
 
 TEST(ProgramWithoutDisplayTest, EndsTheRunWithAClearError) {

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "gif_frames.h"
+#include "kit/backend.h"
 #include "kit/graphics_window.h"
+#include "kit/platform.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

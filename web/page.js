@@ -3,8 +3,8 @@
 // editor), the console pane, Start, "Run again", "Copy link", the editor with its live check,
 // and ?scale=S for the pauses; under the board, the show's controls: buttons for the keys, a
 // slider over the steps reached so far with a strip marking the dead ends and the solution
-// found, and the title's text. Each run is a fresh instance of the program, so it starts as the
-// desktop program does; the one before is let go once it has ended.
+// found, and the title's text, for a screen reader too. Each run is a fresh instance of the
+// program, so it starts as the desktop program does; the one before is let go once it has ended.
 'use strict';
 
 (function() {
@@ -225,10 +225,40 @@
                        kind === 1 ? height : Math.round(height / 2));
     }
   }
+  // The status line is a polite live region, which a screen reader reads out at each change; so
+  // it changes at most once a second, to the latest title. A title that comes within the second
+  // waits for it, and only the last of those is shown.
+  const STATUS_INTERVAL_MS = 1000;
+  const status = {text: '', shownAt: -Infinity, timer: null};
+  function setStatus(text) {
+    status.text = text;
+    if (status.timer === null) showStatus();
+  }
+  function showStatus() {
+    status.timer = null;
+    // A timer may fire a little before its time.
+    const wait = status.shownAt + STATUS_INTERVAL_MS - performance.now();
+    if (wait > 0) {
+      status.timer = setTimeout(showStatus, wait);
+      return;
+    }
+    if (statusLine.textContent === status.text) return;
+    statusLine.textContent = status.text;
+    status.shownAt = performance.now();
+  }
+  // A new run's line starts empty, with nothing to read out; its first title still keeps the
+  // second since the last one shown.
+  function clearStatus() {
+    clearTimeout(status.timer);
+    status.timer = null;
+    status.text = '';
+    statusLine.textContent = '';
+  }
+
   function resetShow() {
     show.position = show.reached = 0;
     show.marks = [];
-    statusLine.textContent = '';
+    clearStatus();
     for (const button of buttons) button.element.disabled = true;
     showChanged();
   }
@@ -335,7 +365,7 @@
       // The window's title names the phase, on the status line too: Start is for the click
       // wait only.
       onTitle: function(text) {
-        statusLine.textContent = text;
+        setStatus(text);
         startButton.disabled = !text.includes(' - waiting for a click');
         done();
       },

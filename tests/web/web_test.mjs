@@ -183,7 +183,7 @@ async function namedStep(page) {
 
 const samePicture = (a, b) => a.width === b.width && a.height === b.height && a.data.equals(b.data);
 
-describe('the page in headless Chromium', {timeout: CASE_LIMIT * 34}, () => {
+describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
   test('the board at the click wait is laid out as on the desktop', {timeout: CASE_LIMIT},
        async () => {
     const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0');
@@ -279,6 +279,11 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 34}, () => {
       assert.equal(await page.$eval('#start', b => b.disabled), true, how);
       await page.click('#again');
     }
+    // Start stands on the toolbar's line, just before the show's buttons.
+    const [start, controls] = await page.evaluate(() =>
+        ['start', 'controls'].map(id => document.getElementById(id).getBoundingClientRect().toJSON()));
+    assert.ok(start.right <= controls.left && Math.abs(start.top - controls.top) < 2 &&
+              controls.left - start.right < 16, JSON.stringify({start, controls}));
     const name = await page.$eval('#board', b => [b.tabIndex, b.getAttribute('aria-label')]);
     assert.equal(name[0], 0);
     assert.ok(name[1] && name[1].length > 0);
@@ -298,13 +303,22 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 34}, () => {
         const board = document.getElementById('board');
         return {scrollWidth: document.documentElement.scrollWidth, inner: window.innerWidth,
                 board: box('board').toJSON(), console: box('console').toJSON(),
+                show: box('show').toJSON(),
+                buttons: [...document.querySelectorAll('#show button')].map(b => ({
+                  id: b.id, box: b.getBoundingClientRect().toJSON()})),
                 editor: (document.getElementById('edit').click(), box('editor').toJSON()),
                 pixels: [board.width, board.height]};
       });
       assert.ok(fit.scrollWidth <= width, `${width} px: the page is ${fit.scrollWidth} px wide`);
-      for (const part of ['board', 'console', 'editor']) {
+      for (const part of ['board', 'console', 'show', 'editor']) {
         assert.ok(fit[part].left >= 0 && fit[part].right <= width,
                   `${width} px: the ${part} spans ${fit[part].left} to ${fit[part].right}`);
+      }
+      // Start and the show's buttons wrap rather than run off the page.
+      assert.equal(fit.buttons.length, 6);
+      for (const {id, box} of fit.buttons) {
+        assert.ok(box.left >= 0 && box.right <= width && box.width > 0,
+                  `${width} px: #${id} spans ${box.left} to ${box.right}`);
       }
       // Square, scaled by its size on the page alone: the drawing keeps its resolution.
       assert.ok(Math.abs(fit.board.width - fit.board.height) < 1, JSON.stringify(fit.board));
@@ -387,6 +401,15 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 34}, () => {
     await clickBoard(page);
     await waitForConsoleStart(page, GREETING + PROMPT + '\n', QUICK_RUN);
     await audit(page, 'during the run');
+    await page.click('#pause');
+    await waitForStatus(page, /paused$/);
+    await page.waitForFunction(() => !document.getElementById('timeline').disabled,
+                               {timeout: STARTUP, polling: 10});
+    await page.click('#step-back');
+    await page.click('#faster');
+    await waitForStatus(page, /, 2x speed - paused$/);
+    await audit(page, 'paused, stepped back on the toolbar');
+    await page.click('#pause');
     await waitForRunEnd(page, QUICK_RUN);
     await audit(page, 'after the run');
     await page.close();
@@ -679,6 +702,53 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 34}, () => {
     await waitForStatus(page, new RegExp(` - step ${reached} of ${reached + 1} so far - .* - paused$`));
     assert.equal(await page.$eval('#status', e => e.textContent), await page.title());
     assert.equal(await accessibilityFaults(page), '');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('the status line is a polite live region that changes at most once a second',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0.25');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    assert.equal(await page.$eval('#status', e => e.getAttribute('aria-live')), 'polite');
+    // Every change of the line's text, on the page's clock, and every title set meanwhile.
+    await page.evaluate(() => {
+      window.statusChanges = [];
+      window.titles = 0;
+      new MutationObserver(records => {
+        for (const record of records) {
+          if (record.type === 'childList' || record.type === 'characterData') {
+            window.statusChanges.push(performance.now());
+          }
+        }
+      }).observe(document.getElementById('status'),
+                 {childList: true, characterData: true, subtree: true});
+      new MutationObserver(() => {
+        window.titles++;
+        // The page's own title comes back once the run is over.
+        if (document.title !== 'Quillo') window.lastTitle = document.title;
+      })
+          .observe(document.querySelector('title'), {childList: true, characterData: true,
+                                                     subtree: true});
+    });
+    const started = await page.evaluate(() => performance.now());
+    await clickBoard(page);
+    await waitForRunEnd(page, QUICK_RUN);
+    const ended = await page.evaluate(() => performance.now());
+    // The run's last title still reaches the line once its second is up.
+    const last = await page.evaluate(() => window.lastTitle);
+    assert.match(last, /^Quillo - playing back - /);
+    await page.waitForFunction(t => document.getElementById('status').textContent === t,
+                               {timeout: 2000, polling: 10}, last);
+    const {changes, titles} = await page.evaluate(
+        () => ({changes: window.statusChanges, titles: window.titles}));
+    const seconds = (ended - started) / 1000;
+    const gaps = changes.slice(1).map((t, i) => t - changes[i]);
+    assert.ok(Math.min(...gaps) >= 995, `changes ${Math.min(...gaps).toFixed(1)} ms apart`);
+    // Live all along: a change in about every second of the run, out of many more titles.
+    assert.ok(changes.length >= Math.floor(seconds) - 1 && changes.length <= Math.ceil(seconds) + 2,
+              `${changes.length} changes in ${seconds.toFixed(2)} s`);
+    assert.ok(titles > 2 * changes.length, `${titles} titles, ${changes.length} changes`);
     assert.deepEqual(page.problems, []);
     await page.close();
   });

@@ -183,15 +183,24 @@
   let current = null;  // the puzzle last run: {name, bytes}
 
   // The show as the program last told it: where the board stands, how far the run has come,
-  // and the marks. The slider and the strip follow it once a frame at most.
-  const show = {position: 0, reached: 0, marks: [], dragging: false, due: false};
+  // and the marks. The slider and the strip follow it on a frame, at most ten times a second:
+  // as the run goes on they change at every step, and drawing them at every frame would take
+  // the page's time from the program's pauses.
+  const SHOW_INTERVAL_MS = 100;
+  const show = {position: 0, reached: 0, marks: [], dragging: false, due: false, drawnAt: -Infinity};
   function showChanged() {
     if (show.due) return;
     show.due = true;
-    requestAnimationFrame(drawShow);
+    const wait = show.drawnAt + SHOW_INTERVAL_MS - performance.now();
+    if (wait > 0) {
+      setTimeout(() => requestAnimationFrame(drawShow), wait);
+    } else {
+      requestAnimationFrame(drawShow);
+    }
   }
   function drawShow() {
     show.due = false;
+    show.drawnAt = performance.now();
     slider.disabled = !running || show.reached < 1;
     slider.max = String(Math.max(show.reached, 1));
     // A slider being dragged is where the user holds it; the board follows it.
@@ -325,7 +334,11 @@
     await ending.ended;
   }
 
+  // The program is ready (or will not run): once, not at every title.
+  let ready = false;
   function done() {
+    if (ready) return;
+    ready = true;
     loading.hidden = true;
     board.removeAttribute('aria-busy');
   }
@@ -366,7 +379,8 @@
       // wait only.
       onTitle: function(text) {
         setStatus(text);
-        startButton.disabled = !text.includes(' - waiting for a click');
+        const waiting = text.includes(' - waiting for a click');
+        if (startButton.disabled === waiting) startButton.disabled = !waiting;
         done();
       },
       onStepPosition: function(position, reached) {

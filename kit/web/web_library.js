@@ -27,6 +27,9 @@ mergeInto(LibraryManager.library, {
     // that much before the deadline and ends with message-loop turns, which come within tens of
     // microseconds; the estimate follows what the timers have done lately.
     lateness: 1.0,
+    // The longest stretch before a deadline that a wait spends on the spot rather than on
+    // turns of the message loop, any one of which may run late by a frame's work.
+    SPIN_MS: 0.3,
 
     // Kinds of event and keys, as the kit numbers them (kit/events.h). The build reads the
     // kinds and KEY from these lines and fails unless each has the kit's number, and unless
@@ -46,7 +49,19 @@ mergeInto(LibraryManager.library, {
            ',': 'COMMA', 'PageUp': 'PAGE_UP', 'PageDown': 'PAGE_DOWN', 'Home': 'HOME',
            'End': 'END', 'Enter': 'ENTER'},
 
+    // Where a measuring page (bench/web_bench.mjs) wants the run's time to go: when it has set
+    // globalThis.quilloProfile to an object, the waits, the presents, the titles and the text
+    // add their milliseconds to it (see note). Otherwise null, and nothing is measured.
+    profile: null,
+    note: function(part, ms) {
+      const profile = quilloWeb.profile;
+      profile[part] = (profile[part] || 0) + ms;
+      profile[part + 'Count'] = (profile[part + 'Count'] || 0) + 1;
+    },
+
     init: function() {
+      const profile = globalThis['quilloProfile'];
+      quilloWeb.profile = profile && typeof profile === 'object' ? profile : null;
       quilloWeb.channel = new MessageChannel();
       quilloWeb.channel.port1.onmessage = function() {
         const next = quilloWeb.afterTurn;
@@ -231,6 +246,7 @@ mergeInto(LibraryManager.library, {
   // words onto the canvas.
   quillo_window_present__deps: ['$quilloWeb'],
   quillo_window_present: function(pixels, width, left, top, right, bottom) {
+    const began = quilloWeb.profile ? performance.now() : 0;
     const w = right - left;
     const h = bottom - top;
     if (w <= 0 || h <= 0 || !quilloWeb.context2d) return;
@@ -258,23 +274,33 @@ mergeInto(LibraryManager.library, {
       shared.shown = true;
       performance.mark('quillo-first-board');
     }
+    if (quilloWeb.profile) quilloWeb.note('present', performance.now() - began);
   },
 
+  quillo_window_set_title__deps: ['$quilloWeb'],
   quillo_window_set_title: function(title) {
+    const began = quilloWeb.profile ? performance.now() : 0;
     const text = UTF8ToString(title);
     document.title = text;
     const shown = Module['onTitle'];
     if (shown) shown(text);
+    if (quilloWeb.profile) quilloWeb.note('title', performance.now() - began);
   },
 
+  quillo_window_step_position__deps: ['$quilloWeb'],
   quillo_window_step_position: function(position, reached) {
+    const began = quilloWeb.profile ? performance.now() : 0;
     const moved = Module['onStepPosition'];
     if (moved) moved(position, reached);
+    if (quilloWeb.profile) quilloWeb.note('steps', performance.now() - began);
   },
 
+  quillo_window_step_mark__deps: ['$quilloWeb'],
   quillo_window_step_mark: function(step, mark) {
+    const began = quilloWeb.profile ? performance.now() : 0;
     const marked = Module['onStepMark'];
     if (marked) marked(step, mark);
+    if (quilloWeb.profile) quilloWeb.note('steps', performance.now() - began);
   },
 
   quillo_window_discard_input__deps: ['$quilloWeb'],
@@ -286,42 +312,86 @@ mergeInto(LibraryManager.library, {
   // none) and writes its kind and position to out. The deadline is never anticipated.
   quillo_window_wait__deps: ['$quilloWeb'],
   quillo_window_wait: function(deadline, out) {
+    const profile = quilloWeb.profile;
     // Asyncify calls this again as it resumes the program; only then is the state not Normal,
     // and only handleSleep may answer.
-    if (Asyncify.state === Asyncify.State.Normal && quilloWeb.takeEvent(out)) return;
+    if (Asyncify.state !== Asyncify.State.Normal) {
+      if (profile && profile.resumed !== undefined) {
+        const now = performance.now();
+        quilloWeb.note('rewind', now - profile.resumed);
+        profile.returned = now;
+        profile.resumed = undefined;
+      }
+      return Asyncify.handleSleep(function() {});
+    }
+    if (quilloWeb.takeEvent(out)) return;
+    if (profile) {
+      const now = performance.now();
+      // From one pause's end to the next pause's wait: the program's own work, the present and
+      // the titles included.
+      if (profile.returned !== undefined && deadline >= 0) {
+        quilloWeb.note('between', now - profile.returned);
+      }
+      profile.returned = undefined;
+      profile.entered = now;
+    }
     return Asyncify.handleSleep(function(resume) {
       let timer = null;
       let started = 0;
       let aimed = 0;
-      const finish = function() {
+      if (profile) {
+        // Runs once the program's stack has been put aside.
+        queueMicrotask(function() { quilloWeb.note('unwind', performance.now() - profile.entered); });
+      }
+      // onTurn: whether this runs on a turn of the message loop of the wait's own, where the
+      // program can go on there and then. Otherwise (from a timer, or an event handed in by a
+      // handler of the page's) it goes on from a turn of its own, so that the program's next
+      // timer does not nest and the page's handler is not held up by the program.
+      const finish = function(onTurn) {
         quilloWeb.wakeUp = null;
         if (timer !== null) clearTimeout(timer);
         timer = null;
-        if (!quilloWeb.takeEvent(out)) HEAP32[out >> 2] = quilloWeb.TIMED_OUT;
-        // Always resumed from a message-loop turn, so the program's next timer does not nest.
-        quilloWeb.turn(resume);
+        const timedOut = !quilloWeb.takeEvent(out);
+        if (timedOut) HEAP32[out >> 2] = quilloWeb.TIMED_OUT;
+        const ended = profile ? performance.now() : 0;
+        if (profile && timedOut && deadline >= 0) quilloWeb.note('late', ended - deadline);
+        const go = function() {
+          if (profile && timedOut && deadline >= 0) {
+            profile.resumed = performance.now();
+            quilloWeb.note('hop', profile.resumed - ended);
+          }
+          resume();
+        };
+        if (onTurn === true) go(); else quilloWeb.turn(go);
       };
       quilloWeb.wakeUp = finish;
       if (deadline < 0) return;
-      const check = function() {
+      // A timer aimed a little before the deadline (by how late timers have come of late), then
+      // turns of the message loop, which let the page go on answering; the last fraction of a
+      // millisecond, shorter than a turn may take, is waited out on the spot.
+      const check = function(onTurn) {
         if (quilloWeb.wakeUp !== finish) return;
         const now = performance.now();
         const left = deadline - now;
-        if (left <= 0) return finish();
+        if (left <= 0) return finish(onTurn);
         if (left > quilloWeb.lateness + 0.5) {
           started = now;
-          aimed = left - quilloWeb.lateness;
+          aimed = left - quilloWeb.lateness - 0.5;
           timer = setTimeout(function() {
             timer = null;
             const late = performance.now() - started - aimed;
-            quilloWeb.lateness = Math.min(8, Math.max(0.25, 0.8 * quilloWeb.lateness + 0.2 * late));
-            check();
+            if (profile) quilloWeb.note('timer', late);
+            quilloWeb.lateness = Math.min(8, Math.max(0, 0.8 * quilloWeb.lateness + 0.2 * late));
+            quilloWeb.turn(function() { check(true); });
           }, aimed);
+        } else if (onTurn && left <= quilloWeb.SPIN_MS) {
+          while (performance.now() < deadline) {}
+          finish(true);
         } else {
-          quilloWeb.turn(check);
+          quilloWeb.turn(function() { check(true); });
         }
       };
-      check();
+      check(false);
     });
   },
 
@@ -353,10 +423,12 @@ mergeInto(LibraryManager.library, {
 
   quillo_font_text_width__deps: ['$quilloWeb'],
   quillo_font_text_width: function(id, text, length) {
+    const began = quilloWeb.profile ? performance.now() : 0;
     const font = quilloWeb.fonts[id];
     const string = quilloWeb.latin1(text, length);
     let width = 0;
     for (let i = 0; i < string.length; i++) width += quilloWeb.advance(font, string[i]);
+    if (quilloWeb.profile) quilloWeb.note('glyphs', performance.now() - began);
     return width;
   },
 
@@ -365,6 +437,7 @@ mergeInto(LibraryManager.library, {
   // then copies the mask itself.
   quillo_font_render__deps: ['$quilloWeb'],
   quillo_font_render: function(id, text, length, out) {
+    const began = quilloWeb.profile ? performance.now() : 0;
     const font = quilloWeb.fonts[id];
     const string = quilloWeb.latin1(text, length);
     const context = quilloWeb.context(font);
@@ -417,6 +490,7 @@ mergeInto(LibraryManager.library, {
     HEAP32[(out >> 2) + 1] = alpha ? height : 0;
     HEAP32[(out >> 2) + 2] = alpha ? left : 0;
     HEAP32[(out >> 2) + 3] = -above;
+    if (quilloWeb.profile) quilloWeb.note('glyphs', performance.now() - began);
   },
 
   quillo_font_coverage__deps: ['$quilloWeb'],

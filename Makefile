@@ -134,10 +134,11 @@ web:
 
 # build-web/ served on 127.0.0.1 and driven in headless Chromium with puppeteer-core, at the
 # versions of tests/web/package-lock.json; and the kit's tests built for the browser, run there.
-web-test: web
+# The editor's check is held against quillo-check, built for the desktop in BUILD_DIR.
+web-test: web build
 	cd tests/web && npm ci --no-audit --no-fund
 	node tests/web/web_test.mjs build-web tests/xvfb/fixtures \
-	  build-wasm/tests/kit/web
+	  build-wasm/tests/kit/web $(BUILD_DIR)/tools
 
 # The Windows programs, cross-built with mingw-w64 and linked statically: build-windows/quillo.exe,
 # quillo-generate.exe and quillo-check.exe, each needing no DLL beyond those Windows ships. giflib

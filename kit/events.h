@@ -25,6 +25,7 @@ enum class Key {
   PAGE_DOWN,
   HOME,
   END,
+  ENTER,
   OTHER
 };
 

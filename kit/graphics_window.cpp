@@ -310,16 +310,16 @@ void GraphicsWindow::handle(const WindowEvent& event) {
 }
 
 void GraphicsWindow::pause(double milliseconds) {
-  const Waiting waiting(waiting_);
-  // The deadline is taken just before presenting, so that the time the screen takes is part
-  // of the pause rather than added to it; so is the time of the titles sent since the last
+  // The pause runs from here: the time that finding what changed and presenting it take is
+  // part of it rather than added to it, and so is the time of the titles sent since the last
   // wait.
+  const Clock::time_point began = now();
+  const Waiting waiting(waiting_);
   const double scaled = milliseconds > 0 ? std::floor(milliseconds * pauseScale_) : 0;
   // Held below a few decades so that the deadline cannot overflow the clock.
   const auto length = std::chrono::milliseconds(static_cast<long long>(std::min(scaled, 1e12)));
-  const PixelRect changed = takeChanged();
-  Clock::time_point deadline = now() + length - std::exchange(titleTime_, Clock::duration::zero());
-  window_->present(image_, changed);
+  Clock::time_point deadline = began + length - std::exchange(titleTime_, Clock::duration::zero());
+  window_->present(image_, takeChanged());
   // The scale the deadline stands for: a new one stretches or shrinks what is left.
   double scale = pauseScale_;
   for (;;) {
@@ -356,6 +356,15 @@ void GraphicsWindow::waitForClick() {
   present();
   // Only a click that starts during this wait counts.
   window_->discardPendingInput();
+  // Whatever way the wait is left, a later endClickWait does not reach back into it.
+  struct ClickWait {
+    GraphicsWindow& window;
+    explicit ClickWait(GraphicsWindow& w) : window(w) {
+      window.waitingForClick_ = true;
+      window.clickWaitEnded_ = false;
+    }
+    ~ClickWait() { window.waitingForClick_ = window.clickWaitEnded_ = false; }
+  } clickWait(*this);
   bool pressed = false;
   for (;;) {
     const WindowEvent event = window_->nextEvent(std::nullopt);
@@ -366,6 +375,8 @@ void GraphicsWindow::waitForClick() {
         return;
     } else {
       handle(event);
+      if (clickWaitEnded_)
+        return;
     }
   }
 }

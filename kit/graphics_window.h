@@ -70,9 +70,12 @@ class GraphicsWindow {
   void waitForClick();
 
   // Keys pressed while either wait blocks go to this handler, which may pause, step or
-  // rescale the window, or raise WindowClosed to end the run as closing the window does.
-  // Whatever it draws is on the screen before the wait goes on.
+  // rescale the window, end the click wait as a click would, or raise WindowClosed to end the
+  // run as closing the window does. Whatever it draws is on the screen before the wait goes on.
   void setKeyHandler(std::function<void(Key)> handler);
+  // Called from the key handler during waitForClick: the wait returns once the handler does,
+  // as after a click. Anywhere else it does nothing.
+  void endClickWait() { clickWaitEnded_ = waitingForClick_; }
   // Likewise for a step of the show chosen on the platform's control (see showStepPosition).
   void setStepHandler(std::function<void(long)> handler);
   // A paused window holds every pause at its start (or, paused during one, where it stands)
@@ -134,6 +137,9 @@ class GraphicsWindow {
   std::function<void(long)> stepHandler_;
   bool paused_ = false;
   int steps_ = 0;  // pauses still to let through while paused
+  // Whether the click wait is under way, and whether a key has ended it.
+  bool waitingForClick_ = false;
+  bool clickWaitEnded_ = false;
   // Whether a wait is under way (a key's title is then the wait's own time), and how long
   // the titles sent since the last wait took, on the window's clock.
   bool waiting_ = false;

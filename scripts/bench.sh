@@ -145,8 +145,12 @@ for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
   "${launch[@]}" "$bench" "$puzzle" "$label" --only cost --zoom 2
   idle_cpu "$label" "$puzzle"
   if [[ -n "$site" ]]; then
-    node "$root/bench/web_bench.mjs" "$site" "$puzzle" "$label" "$build/tools/quillo-check" ||
-      row "$label" "browser run, scale 1: wall / sum of pauses" "did not run" "<= 1.03" "MISS"
+    # The editor's 40 x 40 check is the same for either puzzle: measured once, with the first.
+    editor=()
+    [[ "$label" == bundled ]] && editor=(--editor)
+    node "$root/bench/web_bench.mjs" "$site" "$puzzle" "$label" "$build/tools/quillo-check" \
+      "${editor[@]}" ||
+      row "$label" "browser run, scale 1: wall / sum of pauses" "did not run" "<= 1.01" "MISS"
   fi
   echo
 done

@@ -304,6 +304,9 @@ class SdlWindow : public PlatformWindow {
         return Key::ESCAPE;
       case SDLK_q:
         return Key::Q;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER:
+        return Key::ENTER;
       default:
         return Key::OTHER;
     }

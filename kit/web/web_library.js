@@ -5,7 +5,8 @@
 // closes it), and Module.onRunEnded, called with the exit status once the run is over.
 //
 // For the page's own controls of the show, the module offers Module.pressKey(name), which
-// hands the run a key as if typed (by its KeyboardEvent.key name), and Module.chooseStep(step);
+// hands the run a key as if typed (by its KeyboardEvent.key name), Module.chooseStep(step) and
+// Module.start(), which starts the search at the click wait as Enter on the board does;
 // and it calls, when the page gives them, Module.onTitle(text) with each title the program
 // sets, Module.onStepPosition(position, reached) as the show moves, and Module.onStepMark(step,
 // kind) for each step worth marking (kind 0 a dead end, 1 the solution found).
@@ -26,6 +27,9 @@ mergeInto(LibraryManager.library, {
     // that much before the deadline and ends with message-loop turns, which come within tens of
     // microseconds; the estimate follows what the timers have done lately.
     lateness: 1.0,
+    // The longest stretch before a deadline that a wait spends on the spot rather than on
+    // turns of the message loop, any one of which may run late by a frame's work.
+    SPIN_MS: 0.3,
 
     // Kinds of event and keys, as the kit numbers them (kit/events.h). The build reads the
     // kinds and KEY from these lines and fails unless each has the kit's number, and unless
@@ -37,19 +41,37 @@ mergeInto(LibraryManager.library, {
     CLOSE_REQUESTED: 5,
     STEP_CHOSEN: 6,
     KEY: {SPACE: 0, RIGHT: 1, PERIOD: 2, PLUS: 3, EQUALS: 4, MINUS: 5, ZERO: 6, ESCAPE: 7, Q: 8,
-          LEFT: 9, COMMA: 10, PAGE_UP: 11, PAGE_DOWN: 12, HOME: 13, END: 14, OTHER: 15},
+          LEFT: 9, COMMA: 10, PAGE_UP: 11, PAGE_DOWN: 12, HOME: 13, END: 14, ENTER: 15,
+          OTHER: 16},
     // The key of KEY that each of the browser's key names stands for.
     KEYS: {' ': 'SPACE', 'ArrowRight': 'RIGHT', '.': 'PERIOD', '+': 'PLUS', '=': 'EQUALS',
            '-': 'MINUS', '0': 'ZERO', 'Escape': 'ESCAPE', 'q': 'Q', 'Q': 'Q', 'ArrowLeft': 'LEFT',
            ',': 'COMMA', 'PageUp': 'PAGE_UP', 'PageDown': 'PAGE_DOWN', 'Home': 'HOME',
-           'End': 'END'},
+           'End': 'END', 'Enter': 'ENTER'},
+
+    // Where a measuring page (bench/web_bench.mjs) wants the run's time to go: when it has set
+    // globalThis.quilloProfile to an object, the waits, the presents, the titles and the text
+    // add their milliseconds to it (see note). Otherwise null, and nothing is measured.
+    profile: null,
+    note: function(part, ms) {
+      const profile = quilloWeb.profile;
+      profile[part] = (profile[part] || 0) + ms;
+      profile[part + 'Count'] = (profile[part + 'Count'] || 0) + 1;
+    },
 
     init: function() {
+      const profile = globalThis['quilloProfile'];
+      quilloWeb.profile = profile && typeof profile === 'object' ? profile : null;
       quilloWeb.channel = new MessageChannel();
       quilloWeb.channel.port1.onmessage = function() {
         const next = quilloWeb.afterTurn;
         quilloWeb.afterTurn = null;
         if (next) next();
+      };
+      // The page's Start button: what Enter on the board does, which at the click wait starts
+      // the search as the click does.
+      Module['start'] = function() {
+        quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, quilloWeb.KEY.ENTER);
       };
       // The page ends a run (to start another) through the close path.
       Module['requestClose'] = function() {
@@ -123,12 +145,22 @@ mergeInto(LibraryManager.library, {
       return (font.italic ? 'italic ' : '') + (font.bold ? 'bold ' : '') + font.pixelSize + 'px "' +
           font.family.replace(/["\\]/g, '') + '"';
     },
-    context: function(font) {
-      if (!font.context) {
-        font.context = document.createElement('canvas').getContext('2d', {willReadFrequently: true});
+    // What every run on the page can share rather than make anew: the canvas that text is
+    // measured and rendered on, and the frame the board is copied through. Made for each run,
+    // they would be let go with it, but their memory would not all go back.
+    shared: function() {
+      if (!window.quilloWebShared) {
+        window.quilloWebShared = {text: null, frame: null};
       }
-      font.context.font = quilloWeb.fontString(font);
-      return font.context;
+      return window.quilloWebShared;
+    },
+    context: function(font) {
+      const shared = quilloWeb.shared();
+      if (!shared.text) {
+        shared.text = document.createElement('canvas').getContext('2d', {willReadFrequently: true});
+      }
+      shared.text.font = quilloWeb.fontString(font);
+      return shared.text;
     },
     // Latin-1 bytes in the wasm heap as a string, one character per byte.
     latin1: function(text, length) {
@@ -155,8 +187,11 @@ mergeInto(LibraryManager.library, {
     if (!canvas) return false;
     canvas.width = width;
     canvas.height = height;
+    // A narrower page shrinks the board to fit, keeping its shape and its pixels: pixelAt maps
+    // the events back to the drawing area.
     canvas.style.width = (width / scale) + 'px';
-    canvas.style.height = (height / scale) + 'px';
+    canvas.style.height = 'auto';
+    canvas.style.maxWidth = 'calc(100% - 2px)';
     // Each run is a module of its own: the canvas's events go to this one from now on.
     const handlers = {
       mousedown: function(event) {
@@ -184,7 +219,10 @@ mergeInto(LibraryManager.library, {
       if (event.ctrlKey || event.altKey || event.metaKey) return;
       // A held key repeating is not a new press.
       if (event.repeat) return;
-      const key = quilloWeb.KEYS[event.key];
+      let key = quilloWeb.KEYS[event.key];
+      // Enter is the board's own: it starts the run only when the board has the focus, as
+      // the desktop's window takes keys only when it has it.
+      if (key === 'ENTER' && target !== canvas) key = undefined;
       if (key === undefined) {
         quilloWeb.post(quilloWeb.KEY_PRESSED, 0, 0, quilloWeb.KEY.OTHER);
         return;
@@ -208,43 +246,61 @@ mergeInto(LibraryManager.library, {
   // words onto the canvas.
   quillo_window_present__deps: ['$quilloWeb'],
   quillo_window_present: function(pixels, width, left, top, right, bottom) {
+    const began = quilloWeb.profile ? performance.now() : 0;
     const w = right - left;
     const h = bottom - top;
     if (w <= 0 || h <= 0 || !quilloWeb.context2d) return;
-    let frame = quilloWeb.frame;
-    if (!frame || frame.width !== w || frame.height !== h) {
-      frame = quilloWeb.frame = new ImageData(w, h);
+    // One frame the size of the canvas, of which only the changed rectangle is filled and put.
+    const canvas = quilloWeb.context2d.canvas;
+    const shared = quilloWeb.shared();
+    let frame = shared.frame;
+    if (!frame || frame.width !== canvas.width || frame.height !== canvas.height) {
+      frame = shared.frame = new ImageData(canvas.width, canvas.height);
     }
-    const out = frame.data;
-    let o = 0;
+    // Four bytes a pixel, written as one word: R, G, B and opaque alpha in memory order.
+    const out = new Uint32Array(frame.data.buffer);
+    const stride = frame.width;
     for (let y = top; y < bottom; y++) {
       let i = (pixels >> 2) + y * width + left;
-      for (let x = left; x < right; x++, i++) {
+      let o = y * stride + left;
+      for (let x = left; x < right; x++, i++, o++) {
         const word = HEAPU32[i];
-        out[o++] = (word >> 16) & 255;
-        out[o++] = (word >> 8) & 255;
-        out[o++] = word & 255;
-        out[o++] = 255;
+        out[o] = 0xff000000 | ((word & 0xff) << 16) | (word & 0xff00) | ((word >> 16) & 0xff);
       }
     }
-    quilloWeb.context2d.putImageData(frame, left, top);
+    quilloWeb.context2d.putImageData(frame, 0, 0, left, top, w, h);
+    // When the page first showed a board, for whoever measures how soon that is.
+    if (!shared.shown) {
+      shared.shown = true;
+      performance.mark('quillo-first-board');
+    }
+    if (quilloWeb.profile) quilloWeb.note('present', performance.now() - began);
   },
 
+  quillo_window_set_title__deps: ['$quilloWeb'],
   quillo_window_set_title: function(title) {
+    const began = quilloWeb.profile ? performance.now() : 0;
     const text = UTF8ToString(title);
     document.title = text;
     const shown = Module['onTitle'];
     if (shown) shown(text);
+    if (quilloWeb.profile) quilloWeb.note('title', performance.now() - began);
   },
 
+  quillo_window_step_position__deps: ['$quilloWeb'],
   quillo_window_step_position: function(position, reached) {
+    const began = quilloWeb.profile ? performance.now() : 0;
     const moved = Module['onStepPosition'];
     if (moved) moved(position, reached);
+    if (quilloWeb.profile) quilloWeb.note('steps', performance.now() - began);
   },
 
+  quillo_window_step_mark__deps: ['$quilloWeb'],
   quillo_window_step_mark: function(step, mark) {
+    const began = quilloWeb.profile ? performance.now() : 0;
     const marked = Module['onStepMark'];
     if (marked) marked(step, mark);
+    if (quilloWeb.profile) quilloWeb.note('steps', performance.now() - began);
   },
 
   quillo_window_discard_input__deps: ['$quilloWeb'],
@@ -256,42 +312,86 @@ mergeInto(LibraryManager.library, {
   // none) and writes its kind and position to out. The deadline is never anticipated.
   quillo_window_wait__deps: ['$quilloWeb'],
   quillo_window_wait: function(deadline, out) {
+    const profile = quilloWeb.profile;
     // Asyncify calls this again as it resumes the program; only then is the state not Normal,
     // and only handleSleep may answer.
-    if (Asyncify.state === Asyncify.State.Normal && quilloWeb.takeEvent(out)) return;
+    if (Asyncify.state !== Asyncify.State.Normal) {
+      if (profile && profile.resumed !== undefined) {
+        const now = performance.now();
+        quilloWeb.note('rewind', now - profile.resumed);
+        profile.returned = now;
+        profile.resumed = undefined;
+      }
+      return Asyncify.handleSleep(function() {});
+    }
+    if (quilloWeb.takeEvent(out)) return;
+    if (profile) {
+      const now = performance.now();
+      // From one pause's end to the next pause's wait: the program's own work, the present and
+      // the titles included.
+      if (profile.returned !== undefined && deadline >= 0) {
+        quilloWeb.note('between', now - profile.returned);
+      }
+      profile.returned = undefined;
+      profile.entered = now;
+    }
     return Asyncify.handleSleep(function(resume) {
       let timer = null;
       let started = 0;
       let aimed = 0;
-      const finish = function() {
+      if (profile) {
+        // Runs once the program's stack has been put aside.
+        queueMicrotask(function() { quilloWeb.note('unwind', performance.now() - profile.entered); });
+      }
+      // onTurn: whether this runs on a turn of the message loop of the wait's own, where the
+      // program can go on there and then. Otherwise (from a timer, or an event handed in by a
+      // handler of the page's) it goes on from a turn of its own, so that the program's next
+      // timer does not nest and the page's handler is not held up by the program.
+      const finish = function(onTurn) {
         quilloWeb.wakeUp = null;
         if (timer !== null) clearTimeout(timer);
         timer = null;
-        if (!quilloWeb.takeEvent(out)) HEAP32[out >> 2] = quilloWeb.TIMED_OUT;
-        // Always resumed from a message-loop turn, so the program's next timer does not nest.
-        quilloWeb.turn(resume);
+        const timedOut = !quilloWeb.takeEvent(out);
+        if (timedOut) HEAP32[out >> 2] = quilloWeb.TIMED_OUT;
+        const ended = profile ? performance.now() : 0;
+        if (profile && timedOut && deadline >= 0) quilloWeb.note('late', ended - deadline);
+        const go = function() {
+          if (profile && timedOut && deadline >= 0) {
+            profile.resumed = performance.now();
+            quilloWeb.note('hop', profile.resumed - ended);
+          }
+          resume();
+        };
+        if (onTurn === true) go(); else quilloWeb.turn(go);
       };
       quilloWeb.wakeUp = finish;
       if (deadline < 0) return;
-      const check = function() {
+      // A timer aimed a little before the deadline (by how late timers have come of late), then
+      // turns of the message loop, which let the page go on answering; the last fraction of a
+      // millisecond, shorter than a turn may take, is waited out on the spot.
+      const check = function(onTurn) {
         if (quilloWeb.wakeUp !== finish) return;
         const now = performance.now();
         const left = deadline - now;
-        if (left <= 0) return finish();
+        if (left <= 0) return finish(onTurn);
         if (left > quilloWeb.lateness + 0.5) {
           started = now;
-          aimed = left - quilloWeb.lateness;
+          aimed = left - quilloWeb.lateness - 0.5;
           timer = setTimeout(function() {
             timer = null;
             const late = performance.now() - started - aimed;
-            quilloWeb.lateness = Math.min(8, Math.max(0.25, 0.8 * quilloWeb.lateness + 0.2 * late));
-            check();
+            if (profile) quilloWeb.note('timer', late);
+            quilloWeb.lateness = Math.min(8, Math.max(0, 0.8 * quilloWeb.lateness + 0.2 * late));
+            quilloWeb.turn(function() { check(true); });
           }, aimed);
+        } else if (onTurn && left <= quilloWeb.SPIN_MS) {
+          while (performance.now() < deadline) {}
+          finish(true);
         } else {
-          quilloWeb.turn(check);
+          quilloWeb.turn(function() { check(true); });
         }
       };
-      check();
+      check(false);
     });
   },
 
@@ -323,10 +423,12 @@ mergeInto(LibraryManager.library, {
 
   quillo_font_text_width__deps: ['$quilloWeb'],
   quillo_font_text_width: function(id, text, length) {
+    const began = quilloWeb.profile ? performance.now() : 0;
     const font = quilloWeb.fonts[id];
     const string = quilloWeb.latin1(text, length);
     let width = 0;
     for (let i = 0; i < string.length; i++) width += quilloWeb.advance(font, string[i]);
+    if (quilloWeb.profile) quilloWeb.note('glyphs', performance.now() - began);
     return width;
   },
 
@@ -335,6 +437,7 @@ mergeInto(LibraryManager.library, {
   // then copies the mask itself.
   quillo_font_render__deps: ['$quilloWeb'],
   quillo_font_render: function(id, text, length, out) {
+    const began = quilloWeb.profile ? performance.now() : 0;
     const font = quilloWeb.fonts[id];
     const string = quilloWeb.latin1(text, length);
     const context = quilloWeb.context(font);
@@ -387,6 +490,7 @@ mergeInto(LibraryManager.library, {
     HEAP32[(out >> 2) + 1] = alpha ? height : 0;
     HEAP32[(out >> 2) + 2] = alpha ? left : 0;
     HEAP32[(out >> 2) + 3] = -above;
+    if (quilloWeb.profile) quilloWeb.note('glyphs', performance.now() - began);
   },
 
   quillo_font_coverage__deps: ['$quilloWeb'],
@@ -419,6 +523,16 @@ mergeInto(LibraryManager.library, {
     // Once the run is over its keys are the page's again: Space scrolls, and so on.
     quilloWeb.detach(Module['canvas']);
     const ended = Module['onRunEnded'];
-    if (ended) setTimeout(function() { ended(status); }, 0);
+    setTimeout(function() {
+      // A port that listens keeps its channel alive, and with it this whole instance of the
+      // program, memory and all: nothing waits on it once the run is over.
+      quilloWeb.channel.port1.onmessage = null;
+      quilloWeb.channel.port1.close();
+      quilloWeb.channel.port2.close();
+      quilloWeb.afterTurn = null;
+      quilloWeb.context2d = null;
+      quilloWeb.fonts = [];
+      if (ended) ended(status);
+    }, 0);
   },
 });

@@ -284,6 +284,8 @@ class Win32Window : public PlatformWindow {
         return Key::ESCAPE;
       case 'Q':
         return Key::Q;
+      case VK_RETURN:
+        return Key::ENTER;
       default:
         return Key::OTHER;
     }

@@ -239,6 +239,12 @@ void PuzzleDisplay::handleKey(kit::Key key) {
     case kit::Key::ZERO:
       changeSpeed(0);
       return;
+    case kit::Key::ENTER:
+      // Enter starts the search as the click does, for whoever has no mouse; later it means
+      // nothing.
+      if (phase_ == RunPhase::WAITING_FOR_CLICK)
+        endClickWait();
+      return;
     case kit::Key::OTHER:
       return;
   }

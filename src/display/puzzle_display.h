@@ -28,7 +28,7 @@ extern const std::string PLAYBACK_TRAIL_COLOR;  // the letters of the numeral be
 // Where the run stands, as the title bar names it. The driver says when each begins.
 enum class RunPhase {
   STARTING,           // the window is open; the board is being read and drawn
-  WAITING_FOR_CLICK,  // the board is shown and a click starts the search
+  WAITING_FOR_CLICK,  // the board is shown and a click (or Enter) starts the search
   SEARCHING,
   SOLVED,       // the search found a walk; the board shows it until the playback
   NO_SOLUTION,  // the search found none

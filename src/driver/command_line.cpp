@@ -126,10 +126,10 @@ std::string helpText(const std::vector<CommandLineOption>& options) {
   }
   text +=
       "\n"
-      "Keys in the window: Space pauses and resumes, Right or . steps forward, Left\n"
-      "or , steps back, Page Up and Page Down go to the last and next dead end, Home\n"
-      "and End to the first and furthest step, + or = doubles the speed, - halves it,\n"
-      "0 resets it, Escape or q ends the run.\n"
+      "Keys in the window: Enter starts the search as a click does, Space pauses and\n"
+      "resumes, Right or . steps forward, Left or , steps back, Page Up and Page Down\n"
+      "go to the last and next dead end, Home and End to the first and furthest step,\n"
+      "+ or = doubles the speed, - halves it, 0 resets it, Escape or q ends the run.\n"
       "\n"
       "QUILLO_PAUSE_SCALE multiplies every pause (0: none). QUILLO_ZOOM sets the\n"
       "window's zoom, 1 to 4 in steps of 0.25; unset, it follows the desktop's scale\n"

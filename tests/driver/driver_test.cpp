@@ -84,10 +84,10 @@ const std::string HELP =
     "  --version      print the version and exit\n"
     "  --record FILE  write the show to FILE as an animated GIF, with no window\n"
     "\n"
-    "Keys in the window: Space pauses and resumes, Right or . steps forward, Left\n"
-    "or , steps back, Page Up and Page Down go to the last and next dead end, Home\n"
-    "and End to the first and furthest step, + or = doubles the speed, - halves it,\n"
-    "0 resets it, Escape or q ends the run.\n"
+    "Keys in the window: Enter starts the search as a click does, Space pauses and\n"
+    "resumes, Right or . steps forward, Left or , steps back, Page Up and Page Down\n"
+    "go to the last and next dead end, Home and End to the first and furthest step,\n"
+    "+ or = doubles the speed, - halves it, 0 resets it, Escape or q ends the run.\n"
     "\n"
     "QUILLO_PAUSE_SCALE multiplies every pause (0: none). QUILLO_ZOOM sets the\n"
     "window's zoom, 1 to 4 in steps of 0.25; unset, it follows the desktop's scale\n"
@@ -336,6 +336,25 @@ TEST_F(DriverRun, KeysAtTheClickWaitStartNothing) {
   EXPECT_EQ(out, GREETING + PROMPT + "\n" + NO_SOLUTION);
   EXPECT_EQ(log->pauses, std::vector<double>(log->pauses.size(), 10));
   EXPECT_EQ(log->titles.at(1), "Quillo - waiting for a click - 2x speed");
+}
+
+TEST_F(DriverRun, EnterAtTheClickWaitStartsTheSearchAndLaterDoesNothing) {
+  const std::string puzzle = readFile(QUILLO_SOURCE_DIR "/puzzles/no-solution.txt");
+  run(puzzle, {keyPress(kit::Key::ENTER)});
+  EXPECT_EQ(out, GREETING + PROMPT + "\nNo solution could be found.\n");
+  ASSERT_FALSE(log->pauses.empty());
+  const std::vector<double> pauses = log->pauses;
+  // After other keys it still starts; during the search it neither pauses nor ends it.
+  run(puzzle, {keyPress(kit::Key::OTHER), keyPress(kit::Key::SPACE), keyPress(kit::Key::ENTER),
+               keyPress(kit::Key::ENTER), kit::WindowEvent{kit::WindowEvent::TIMED_OUT},
+               keyPress(kit::Key::ENTER)});
+  EXPECT_EQ(out, GREETING + PROMPT + "\nNo solution could be found.\n");
+  EXPECT_EQ(log->pauses, pauses);
+  EXPECT_EQ(err, "");
+  // A click is still a click; Enter after it is just another key.
+  run(puzzle, {PRESS, RELEASE, keyPress(kit::Key::ENTER)});
+  EXPECT_EQ(out, GREETING + PROMPT + "\nNo solution could be found.\n");
+  EXPECT_EQ(log->pauses, pauses);
 }
 
 TEST_F(DriverRun, EscapeAndQEndTheRunAsClosingTheWindowDoesInEveryPhase) {

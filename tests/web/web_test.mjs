@@ -1,23 +1,30 @@
 // The browser build in headless Chromium, driven with puppeteer-core: the page served on
 // 127.0.0.1, a run of each kind read off the console pane exactly, the board read off
 // screenshots of the canvas, the error dialog, the three ways of choosing a puzzle, and the
-// show's controls under the board (checked with axe-core too). Also the kit's own tests, built
-// for the browser, run on the page's platform.
-// Usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR
+// show's controls under the board. Also the kit's own tests, built for the browser, run on the
+// page's platform. Also the page's own parts: Start and Enter, links that carry the puzzle, the
+// editor against quillo-check (in TOOLS_DIR, with quillo-generate), errors that name what
+// failed, and axe-core on every state of the page.
+// Usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR TOOLS_DIR
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
+import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import {createRequire} from 'node:module';
+import os from 'node:os';
 import path from 'node:path';
 import {PNG} from 'pngjs';
 import {boardLayoutFaults, countColours, loadPuzzle} from './board_layout.mjs';
 import {launchBrowser, serveFolders} from './browser.mjs';
 
-const [site, fixtures, kitTests] = process.argv.slice(2).map(p => path.resolve(p));
-if (!site || !fixtures || !kitTests) {
-  console.error('usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR');
+const [site, fixtures, kitTests, tools] = process.argv.slice(2).map(p => path.resolve(p));
+if (!site || !fixtures || !kitTests || !tools) {
+  console.error('usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR TOOLS_DIR');
   process.exit(2);
 }
+// The source tree, for the bundled puzzles; a scratch folder for files made and saved here.
+const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-web-test-'));
 
 const GREETING = 'Welcome to the Quillo puzzle solver.\n';
 const PROMPT = 'Click the mouse anywhere to begin!';
@@ -45,16 +52,21 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
   if (server) await server.close();
+  fs.rmSync(scratch, {recursive: true, force: true});
 });
 
 async function openPage(query, deviceScaleFactor = 1, height = 1000) {
+  return openUrl(server.url + 'index.html' + query, deviceScaleFactor, height);
+}
+
+async function openUrl(url, deviceScaleFactor = 1, height = 1000) {
   const page = await browser.newPage();
   await page.setViewport({width: 800, height, deviceScaleFactor});
   const problems = [];
   page.on('pageerror', e => problems.push(String(e)));
   page.on('console', m => { if (m.type() === 'error') problems.push(m.text()); });
   page.problems = problems;
-  await page.goto(server.url + 'index.html' + query);
+  await page.goto(url);
   return page;
 }
 
@@ -105,15 +117,46 @@ async function clickBoard(page) {
 
 const fixture = name => path.join(fixtures, name);
 
+// quillo-check's facts about a puzzle file; its exit status says only whether it can be solved.
+function quilloCheck(file) {
+  const result = spawnSync(path.join(tools, 'quillo-check'), ['--json', file], {encoding: 'utf8'});
+  assert.ok(result.status === 0 || result.status === 1, result.stderr);
+  return JSON.parse(result.stdout);
+}
+
+// No run has started: nothing on the board, no program text on the console.
+async function nothingRuns(page) {
+  await sleep(300);
+  assert.equal(await page.$eval('#board', b => b.dataset.puzzle), undefined);
+  assert.ok(!(await consoleText(page)).includes(GREETING));
+  assert.equal(await page.$eval('#start', b => b.disabled), true);
+}
+
+// Clicks the selector and returns the bytes of the file the browser saves.
+let downloads = 0;
+async function download(page, selector) {
+  const folder = path.join(scratch, 'downloads-' + (++downloads));
+  fs.mkdirSync(folder);
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+  await page.click(selector);
+  for (let waited = 0; waited < 10000; waited += 50) {
+    const files = fs.readdirSync(folder).filter(f => !f.endsWith('.crdownload'));
+    if (files.length === 1) return fs.readFileSync(path.join(folder, files[0]));
+    await sleep(50);
+  }
+  assert.fail('nothing was downloaded');
+}
+
 const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
-// axe-core's findings on the show's controls, as "rule: element" lines.
+// axe-core's findings on the whole page, as "rule: element" lines.
 async function accessibilityFaults(page) {
   if (!(await page.evaluate(() => typeof window.axe === 'object'))) {
     await page.addScriptTag({path: axeSource});
   }
   const violations = await page.evaluate(async () => {
-    const results = await window.axe.run(document.getElementById('show'));
+    const results = await window.axe.run(document);
     return results.violations.map(v => v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join(', '));
   });
   return violations.join('\n');
@@ -140,7 +183,7 @@ async function namedStep(page) {
 
 const samePicture = (a, b) => a.width === b.width && a.height === b.height && a.data.equals(b.data);
 
-describe('the page in headless Chromium', {timeout: CASE_LIMIT * 17}, () => {
+describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
   test('the board at the click wait is laid out as on the desktop', {timeout: CASE_LIMIT},
        async () => {
     const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0');
@@ -202,6 +245,222 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 17}, () => {
     assert.equal(await page.$eval('#board', c => c.dataset.status), '0');
     assert.deepEqual(page.problems, []);
     await page.close();
+  });
+
+  test('the Start button, and Enter on the focused board, start the run as a click does',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/no-solution-7x5.txt&scale=0');
+    const starts = [
+      ['the Start button', async () => page.click('#start')],
+      ['Enter on the board', async () => { await page.focus('#board'); await page.keyboard.press('Enter'); }],
+      ['Tab to the board, then Enter', async () => {
+        // From the top of the page the board is reached by the keyboard alone.
+        await page.focus('#file');
+        let focused = '';
+        for (let i = 0; i < 5 && focused !== 'board'; i++) {
+          await page.keyboard.press('Tab');
+          focused = await page.evaluate(() => document.activeElement.id);
+        }
+        assert.equal(focused, 'board');
+        await page.keyboard.press('Enter');
+      }],
+    ];
+    for (const [how, start] of starts) {
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      assert.equal(await page.$eval('#start', b => b.disabled), false, how);
+      // Enter with the focus elsewhere on the page starts nothing.
+      await page.evaluate(() => document.activeElement.blur());
+      await page.keyboard.press('Enter');
+      await sleep(200);
+      assert.equal(await consoleText(page), GREETING + PROMPT, how);
+      await start();
+      await waitForRunEnd(page, QUICK_RUN);
+      assert.equal(await consoleText(page), GREETING + PROMPT + '\n' + NO_SOLUTION, how);
+      assert.equal(await page.$eval('#start', b => b.disabled), true, how);
+      await page.click('#again');
+    }
+    // Start stands on the toolbar's line, just before the show's buttons.
+    const [start, controls] = await page.evaluate(() =>
+        ['start', 'controls'].map(id => document.getElementById(id).getBoundingClientRect().toJSON()));
+    assert.ok(start.right <= controls.left && Math.abs(start.top - controls.top) < 2 &&
+              controls.left - start.right < 16, JSON.stringify({start, controls}));
+    const name = await page.$eval('#board', b => [b.tabIndex, b.getAttribute('aria-label')]);
+    assert.equal(name[0], 0);
+    assert.ok(name[1] && name[1].length > 0);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('at 320 and 390 px wide the whole board and console fit, and a tap starts the run',
+       {timeout: CASE_LIMIT}, async () => {
+    for (const width of [320, 390]) {
+      const page = await browser.newPage();
+      await page.setViewport({width, height: 800, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+      await page.goto(server.url + 'index.html?puzzle=fixtures/solvable-7x5.txt&scale=0');
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      const fit = await page.evaluate(() => {
+        const box = id => document.getElementById(id).getBoundingClientRect();
+        const board = document.getElementById('board');
+        return {scrollWidth: document.documentElement.scrollWidth, inner: window.innerWidth,
+                board: box('board').toJSON(), console: box('console').toJSON(),
+                show: box('show').toJSON(),
+                buttons: [...document.querySelectorAll('#show button')].map(b => ({
+                  id: b.id, box: b.getBoundingClientRect().toJSON()})),
+                editor: (document.getElementById('edit').click(), box('editor').toJSON()),
+                pixels: [board.width, board.height]};
+      });
+      assert.ok(fit.scrollWidth <= width, `${width} px: the page is ${fit.scrollWidth} px wide`);
+      for (const part of ['board', 'console', 'show', 'editor']) {
+        assert.ok(fit[part].left >= 0 && fit[part].right <= width,
+                  `${width} px: the ${part} spans ${fit[part].left} to ${fit[part].right}`);
+      }
+      // Start and the show's buttons wrap rather than run off the page.
+      assert.equal(fit.buttons.length, 6);
+      for (const {id, box} of fit.buttons) {
+        assert.ok(box.left >= 0 && box.right <= width && box.width > 0,
+                  `${width} px: #${id} spans ${box.left} to ${box.right}`);
+      }
+      // Square, scaled by its size on the page alone: the drawing keeps its resolution.
+      assert.ok(Math.abs(fit.board.width - fit.board.height) < 1, JSON.stringify(fit.board));
+      assert.ok(fit.board.width < width && fit.board.width > width - 40, JSON.stringify(fit.board));
+      assert.deepEqual(fit.pixels, [1008, 1008]);
+      await page.evaluate(() => document.getElementById('edit').click());
+      const box = await page.$eval('#board', b => b.getBoundingClientRect().toJSON());
+      await page.touchscreen.tap(box.left + box.width * 0.9, box.top + box.height * 0.9);
+      await waitForRunEnd(page, QUICK_RUN);
+      assert.equal(await consoleText(page), SOLVED_RUN);
+      assert.deepEqual(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
+      await page.close();
+    }
+  });
+
+  test('50 runs in a row leave the heap and the renderer\'s memory as after the first',
+       {timeout: CASE_LIMIT * 3}, async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0');
+    const session = await page.createCDPSession();
+    const browserSession = await browser.target().createCDPSession();
+    await session.send('Performance.enable');
+    const renderers = async () => (await browserSession.send('SystemInfo.getProcessInfo'))
+                                        .processInfo.filter(p => p.type === 'renderer');
+    const before = await renderers();
+    const heap = async () => {
+      await session.send('HeapProfiler.collectGarbage');
+      const {metrics} = await session.send('Performance.getMetrics');
+      return metrics.find(m => m.name === 'JSHeapUsedSize').value;
+    };
+    const resident = pid => Number(/VmRSS:\s+(\d+)/.exec(
+                                 fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) * 1024;
+    let pid = null;
+    let first = null;
+    for (let run = 1; run <= 50; run++) {
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      await clickBoard(page);
+      await waitForRunEnd(page, QUICK_RUN);
+      assert.equal(await consoleText(page), SOLVED_RUN, `run ${run}`);
+      if (run === 1) {
+        // The page's renderer is the one that has been at work since.
+        const after = await renderers();
+        const worked = after.map(p => [p.id, p.cpuTime - ((before.find(b => b.id === p.id) || {}).cpuTime || 0)]);
+        worked.sort((a, b) => b[1] - a[1]);
+        pid = worked[0][0];
+        await heap();
+        first = {heap: await heap(), resident: resident(pid)};
+      }
+      if (run % 10 === 0) console.log(`# after run ${run}: renderer ${(resident(pid) / 1048576).toFixed(1)} MB, heap ${((await heap()) / 1048576).toFixed(2)} MB`);
+      await page.click('#again');
+    }
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await heap();
+    const last = {heap: await heap(), resident: resident(pid)};
+    const mb = bytes => (bytes / 1048576).toFixed(1) + ' MB';
+    const report = `heap ${mb(first.heap)} then ${mb(last.heap)}, ` +
+                   `renderer ${mb(first.resident)} then ${mb(last.resident)}`;
+    console.log('# 50 runs: ' + report);
+    assert.ok(last.heap - first.heap < 1048576, report);
+    assert.ok(last.resident - first.resident < 10 * 1048576, report);
+    await page.close();
+  });
+
+  test('axe-core finds no violation in any state of the page', {timeout: CASE_LIMIT * 2},
+       async () => {
+    const audit = async (page, state) => assert.equal(await accessibilityFaults(page), '', state);
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0.2');
+    await audit(page, 'loading');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await audit(page, 'at the click wait');
+    await page.click('#edit');
+    await page.waitForSelector('#edit-check[data-solvable]', {timeout: STARTUP});
+    await audit(page, 'with the editor open');
+    await page.click('#edit-pick');
+    await audit(page, 'choosing the start cell');
+    await page.click('#edit-pick');
+    await page.click('#edit');
+    await page.click('#copy-link');
+    await page.waitForSelector('#link-line:not([hidden])', {timeout: STARTUP});
+    await audit(page, 'with the link shown');
+    await clickBoard(page);
+    await waitForConsoleStart(page, GREETING + PROMPT + '\n', QUICK_RUN);
+    await audit(page, 'during the run');
+    await page.click('#pause');
+    await waitForStatus(page, /paused$/);
+    await page.waitForFunction(() => !document.getElementById('timeline').disabled,
+                               {timeout: STARTUP, polling: 10});
+    await page.click('#step-back');
+    await page.click('#faster');
+    await waitForStatus(page, /, 2x speed - paused$/);
+    await audit(page, 'paused, stepped back on the toolbar');
+    await page.click('#pause');
+    await waitForRunEnd(page, QUICK_RUN);
+    await audit(page, 'after the run');
+    await page.close();
+    const failing = await openPage('?puzzle=fixtures/negative-rows.txt&scale=0');
+    await failing.waitForSelector('#error[open]', {timeout: STARTUP});
+    await audit(failing, 'with the error dialog');
+    await failing.close();
+    const refused = await openPage('#p=2.abcd');
+    await refused.waitForSelector('#console .error', {timeout: STARTUP});
+    await audit(refused, 'with a refused link');
+    await refused.close();
+    const narrow = await browser.newPage();
+    await narrow.setViewport({width: 320, height: 700, isMobile: true, hasTouch: true});
+    await narrow.goto(server.url + 'index.html?scale=0');
+    await waitForConsole(narrow, GREETING + PROMPT, STARTUP);
+    await narrow.click('#edit');
+    await audit(narrow, 'at 320 px with the editor open');
+    await narrow.close();
+  });
+
+  test('installed once, the page runs with the network switched off', {timeout: CASE_LIMIT},
+       async () => {
+    // A server of its own, which is then shut down: nothing can come from the network.
+    const own = await serveFolders({'/': site});
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setViewport({width: 800, height: 1000});
+      await page.goto(own.url + 'index.html?scale=0');
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      const manifest = await page.$eval('link[rel=manifest]', l => l.href);
+      assert.match(manifest, /manifest\.webmanifest$/);
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      await page.reload();
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: STARTUP});
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      await own.close();
+      await page.setOfflineMode(true);
+      await page.reload();
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      await clickBoard(page);
+      await waitForRunEnd(page, QUICK_RUN);
+      assert.equal(await consoleText(page), SOLVED_RUN);
+      // The editor's check is there too.
+      await page.click('#edit');
+      await page.waitForSelector('#edit-check[data-solvable="yes"]', {timeout: STARTUP});
+      await page.close();
+    } finally {
+      await context.close();
+      await own.close().catch(() => {});
+    }
   });
 
   test('an unsolvable puzzle is reported', {timeout: CASE_LIMIT}, async () => {
@@ -447,6 +706,53 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 17}, () => {
     await page.close();
   });
 
+  test('the status line is a polite live region that changes at most once a second',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0.25');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    assert.equal(await page.$eval('#status', e => e.getAttribute('aria-live')), 'polite');
+    // Every change of the line's text, on the page's clock, and every title set meanwhile.
+    await page.evaluate(() => {
+      window.statusChanges = [];
+      window.titles = 0;
+      new MutationObserver(records => {
+        for (const record of records) {
+          if (record.type === 'childList' || record.type === 'characterData') {
+            window.statusChanges.push(performance.now());
+          }
+        }
+      }).observe(document.getElementById('status'),
+                 {childList: true, characterData: true, subtree: true});
+      new MutationObserver(() => {
+        window.titles++;
+        // The page's own title comes back once the run is over.
+        if (document.title !== 'Quillo') window.lastTitle = document.title;
+      })
+          .observe(document.querySelector('title'), {childList: true, characterData: true,
+                                                     subtree: true});
+    });
+    const started = await page.evaluate(() => performance.now());
+    await clickBoard(page);
+    await waitForRunEnd(page, QUICK_RUN);
+    const ended = await page.evaluate(() => performance.now());
+    // The run's last title still reaches the line once its second is up.
+    const last = await page.evaluate(() => window.lastTitle);
+    assert.match(last, /^Quillo - playing back - /);
+    await page.waitForFunction(t => document.getElementById('status').textContent === t,
+                               {timeout: 2000, polling: 10}, last);
+    const {changes, titles} = await page.evaluate(
+        () => ({changes: window.statusChanges, titles: window.titles}));
+    const seconds = (ended - started) / 1000;
+    const gaps = changes.slice(1).map((t, i) => t - changes[i]);
+    assert.ok(Math.min(...gaps) >= 995, `changes ${Math.min(...gaps).toFixed(1)} ms apart`);
+    // Live all along: a change in about every second of the run, out of many more titles.
+    assert.ok(changes.length >= Math.floor(seconds) - 1 && changes.length <= Math.ceil(seconds) + 2,
+              `${changes.length} changes in ${seconds.toFixed(2)} s`);
+    assert.ok(titles > 2 * changes.length, `${titles} titles, ${changes.length} changes`);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('the slider takes the board to any step reached, as the run showed it; the buttons ' +
        'step, pause and change the speed; the echo stays exact', {timeout: CASE_LIMIT * 2},
        async () => {
@@ -543,13 +849,208 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 17}, () => {
     await page.close();
   });
 
-  test('?scale= follows the rule of QUILLO_PAUSE_SCALE', {timeout: CASE_LIMIT}, async () => {
-    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=-1');
+  test('?scale= follows the rule of QUILLO_PAUSE_SCALE, and a bad one is named as itself',
+       {timeout: CASE_LIMIT}, async () => {
+    for (const scale of ['-1', 'abc', '1e999', '0x10']) {
+      const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=' + scale);
+      await page.waitForSelector('#console .error', {timeout: STARTUP});
+      assert.equal(await consoleText(page), `?scale= must be a non-negative number, not "${scale}"\n`);
+      await nothingRuns(page);
+      await page.close();
+    }
+    // The numbers QUILLO_PAUSE_SCALE takes run.
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=.0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await page.close();
+  });
+
+  test('a puzzle URL that fails is named with its HTTP status, and nothing runs',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/missing.txt&scale=0');
+    await page.waitForSelector('#console .error', {timeout: STARTUP});
+    assert.match(await consoleText(page),
+                 /^Cannot load the puzzle http:\/\/127\.0\.0\.1:\d+\/fixtures\/missing\.txt: HTTP 404\b/);
+    await nothingRuns(page);
+    await page.close();
+  });
+
+  test('errors about a picked file name the file', {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    const file = path.join(scratch, 'short-rows.txt');
+    fs.writeFileSync(file, '3 2\n0 0\nab\n');
+    await (await page.$('#file')).uploadFile(file);
     await page.waitForSelector('#error[open]', {timeout: STARTUP});
-    assert.equal(await errorText(page),
-                 'Error: QUILLO_PAUSE_SCALE must be a non-negative number, not "-1"\n');
+    assert.equal(await errorText(page), 'Error: short-rows.txt, line 3: the row line has 2 ' +
+                                        'characters, but the grid has 3 columns\n');
     await page.click('#error button');
     await waitForRunEnd(page, STARTUP);
+    await page.close();
+  });
+
+  test('a puzzle goes through a link and the editor unchanged, byte for byte',
+       {timeout: CASE_LIMIT * 2}, async () => {
+    const tall = '1 169\n0 0\n' + Array.from({length: 169}, (_, i) => 'IVXL '[i % 5] + '\n').join('');
+    const cases = [
+      ['solvable-7x5.txt', fs.readFileSync(fixture('solvable-7x5.txt'))],
+      ['crlf.txt', Buffer.from(fs.readFileSync(fixture('solvable-7x5.txt'), 'latin1')
+                                   .replace(/\n/g, '\r\n'), 'latin1')],
+      ['blanks-at-ends.txt', Buffer.from('4 3  \n0 0 \t\n I  \nII  \n   X   \ntrailing text\n')],
+      ['tall-1x169.txt', Buffer.from(tall)],
+      ['latin-1.txt', Buffer.from([0x32, 0x20, 0x31, 0x0a, 0x30, 0x20, 0x30, 0x0a, 0x20, 0xe9, 0x0a])],
+    ];
+    for (const [name, bytes] of cases) {
+      const file = path.join(scratch, name);
+      fs.writeFileSync(file, bytes);
+      const first = await openPage('?scale=0');
+      await waitForConsole(first, GREETING + PROMPT, STARTUP);
+      await (await first.$('#file')).uploadFile(file);
+      await first.waitForFunction(n => document.getElementById('board').dataset.puzzle === n,
+                                  {timeout: STARTUP}, name);
+      await first.click('#copy-link');
+      await first.waitForSelector('#link-line:not([hidden])', {timeout: STARTUP});
+      const link = await first.$eval('#link', f => f.value);
+      assert.match(link, /#p=1\.[A-Za-z0-9_-]+$/, name);
+      await first.close();
+
+      // The link alone opens the puzzle: nothing but the page is fetched.
+      const requests = server.requests.length;
+      const second = await openUrl(link);
+      await second.waitForFunction(() => document.getElementById('board').dataset.puzzle !== undefined,
+                                   {timeout: STARTUP});
+      await second.waitForFunction(t => document.getElementById('console').textContent.startsWith(t),
+                                   {timeout: STARTUP}, GREETING);
+      const fetched = server.requests.slice(requests);
+      assert.deepEqual(fetched.filter(u => u.endsWith('.txt')), [], name);
+      await second.click('#edit');
+      const saved = await download(second, '#edit-download');
+      assert.deepEqual(saved, bytes, name);
+      await second.close();
+    }
+  });
+
+  test('a damaged link, or one of an unknown version, is named and nothing runs',
+       {timeout: CASE_LIMIT}, async () => {
+    const cases = [
+      ['#p=2.abcd', /^Cannot open the puzzle link "#p=2\.abcd": its version 2 is unknown/],
+      ['#p=1.%%%%', /^Cannot open the puzzle link "#p=1\.%%%%": it is damaged/],
+      ['#p=1.AAAAAAAA', /^Cannot open the puzzle link "#p=1\.AAAAAAAA": it is damaged/],
+      ['#p=abcdef', /^Cannot open the puzzle link "#p=abcdef": it is damaged/],
+      ['#p=1.' + 'A'.repeat(80), /^Cannot open the puzzle link "#p=1\.A{40}\.\.\.": it is damaged/],
+    ];
+    for (const [hash, expected] of cases) {
+      const page = await openPage('?scale=0' + hash);
+      await page.waitForSelector('#console .error', {timeout: STARTUP});
+      assert.match(await consoleText(page), expected, hash);
+      await nothingRuns(page);
+      await page.close();
+    }
+  });
+
+  test('the editor\'s check line gives quillo-check\'s figures, and its file reads on the desktop',
+       {timeout: CASE_LIMIT * 2}, async () => {
+    const generated = path.join(scratch, 'generated-40x40.txt');
+    fs.writeFileSync(generated, execFileSync(path.join(tools, 'quillo-generate'),
+                                             ['40', '40', '--seed', '7']));
+    const puzzles = [fixture('solvable-7x5.txt'), fixture('no-solution-7x5.txt'),
+                     path.join(repo, 'puzzles/small.txt'), path.join(repo, 'puzzles/wide.txt'),
+                     generated];
+    const page = await openPage('?scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await page.click('#edit');
+    await page.waitForSelector('#edit-check[data-solvable]', {timeout: STARTUP});
+    for (const puzzle of puzzles) {
+      const lines = fs.readFileSync(puzzle, 'latin1').split('\n');
+      const [cols, rows] = lines[0].trim().split(/\s+/).map(Number);
+      const [startRow, startCol] = lines[1].trim().split(/\s+/).map(Number);
+      // The fields as an author fills them in; the grid's last character typed by the keyboard.
+      const body = lines.slice(2, 2 + rows).join('\n');
+      await page.evaluate((c, r, sr, sc, g) => {
+        const set = (id, v) => {
+          const field = document.getElementById(id);
+          field.value = v;
+          field.dispatchEvent(new Event('input', {bubbles: true}));
+        };
+        set('edit-cols', c);
+        set('edit-rows', r);
+        set('edit-start-row', sr);
+        set('edit-start-col', sc);
+        set('edit-grid', g);
+      }, cols, rows, startRow, startCol, body.slice(0, -1));
+      await page.focus('#edit-grid');
+      await page.keyboard.press('End');
+      await page.evaluate(() => {
+        const grid = document.getElementById('edit-grid');
+        grid.selectionStart = grid.selectionEnd = grid.value.length;
+      });
+      await page.keyboard.type(body.slice(-1));
+      const expected = quilloCheck(puzzle);
+      const shown = await page.$eval('#edit-check', e => ({...e.dataset, text: e.textContent}));
+      const name = path.basename(puzzle);
+      assert.deepEqual([shown.solvable, Number(shown.entered), Number(shown.deadEnds), Number(shown.showMs)],
+                       [expected.solvable ? 'yes' : 'no', expected.entered, expected.deadEnds,
+                        expected.showMs], name + ': ' + shown.text);
+      assert.ok(shown.text.startsWith(`${cols} x ${rows}: ${expected.solvable ? 'solvable' : 'not solvable'}, ` +
+                                      `${expected.entered} cells entered`), shown.text);
+      // The file Download saves reads on the desktop with the same figures.
+      const saved = path.join(scratch, 'downloaded-' + name);
+      fs.writeFileSync(saved, await download(page, '#edit-download'));
+      const desktop = quilloCheck(saved);
+      assert.deepEqual({...desktop, file: ''}, {...expected, file: ''}, name);
+    }
+    // A start cell chosen by a click in the grid: the cell under the caret.
+    await page.click('#edit-pick');
+    assert.equal(await page.$eval('#edit-pick', b => b.getAttribute('aria-pressed')), 'true');
+    await page.evaluate(() => {
+      const grid = document.getElementById('edit-grid');
+      grid.value = 'abc\ndef\nghi';
+      grid.setSelectionRange(6, 6);
+    });
+    const box = await page.$eval('#edit-grid', g => { const b = g.getBoundingClientRect(); return [b.left, b.top]; });
+    await page.evaluate(() => {
+      const grid = document.getElementById('edit-grid');
+      grid.addEventListener('mousedown', e => e.preventDefault(), {once: true});
+    });
+    await page.mouse.click(box[0] + 3, box[1] + 3);
+    assert.deepEqual(await page.$eval('#edit-start-row', f => f.value), '1');
+    assert.deepEqual(await page.$eval('#edit-start-col', f => f.value), '2');
+    assert.equal(await page.$eval('#edit-pick', b => b.getAttribute('aria-pressed')), 'false');
+    // A file that does not read says why.
+    await page.evaluate(() => {
+      const field = document.getElementById('edit-rows');
+      field.value = '-3';
+      field.dispatchEvent(new Event('input', {bubbles: true}));
+    });
+    assert.equal(await page.$eval('#edit-check', e => e.textContent),
+                 'Does not read: Attempt to resize grid to invalid size (-3, 40)');
+    // "Run" shows the edited puzzle on the board.
+    await page.evaluate(() => {
+      const set = (id, v) => {
+        const field = document.getElementById(id);
+        field.value = v;
+        field.dispatchEvent(new Event('input', {bubbles: true}));
+      };
+      set('edit-rows', '5');
+    });
+    const edited = fs.readFileSync(fixture('solvable-7x5.txt'), 'latin1').split('\n');
+    await page.evaluate(g => {
+      const set = (id, v) => {
+        const field = document.getElementById(id);
+        field.value = v;
+        field.dispatchEvent(new Event('input', {bubbles: true}));
+      };
+      set('edit-cols', '7');
+      set('edit-rows', '5');
+      set('edit-start-row', g[1].split(' ')[0]);
+      set('edit-start-col', g[1].split(' ')[1]);
+      set('edit-grid', g.slice(2, 7).join('\n'));
+    }, edited);
+    await page.click('#edit-run');
+    await waitForRun(page, 'edited puzzle');
+    await clickBoard(page);
+    await waitForRunEnd(page, QUICK_RUN);
+    assert.equal(await consoleText(page), SOLVED_RUN);
+    assert.deepEqual(page.problems, []);
     await page.close();
   });
 });

@@ -121,12 +121,12 @@ TEST_F(ProgramWindowTest, OnlyAClickStartsTheRunWhichThenPrintsTheWholeSolution)
   unsigned long window = 0;
   ASSERT_TRUE(reachClickWait(run, &window));
 
-  // Pointer motion inside the window and key presses (the pointer's window has the focus,
-  // as no window manager runs) must leave the program waiting.
+  // Pointer motion inside the window and key presses other than Enter (the pointer's window
+  // has the focus, as no window manager runs) must leave the program waiting.
   std::string why;
   ASSERT_TRUE(server->moveMouse(window, 40, 30, &why)) << why;
   ASSERT_TRUE(server->moveMouse(window, 300, 420, &why)) << why;
-  ASSERT_TRUE(server->typeKeys({"a", "Return", "space", "KP_Enter"}, &why)) << why;
+  ASSERT_TRUE(server->typeKeys({"a", "space", "Right", "period", "Tab", "KP_Add"}, &why)) << why;
   EXPECT_FALSE(run.process().waitUntil(
       [&] { return run.out() != kGreeting + kPrompt || run.process().hasEnded(); }, kProveStill))
       << "moving the mouse or typing ended the click wait" << run.describe();
@@ -137,6 +137,27 @@ TEST_F(ProgramWindowTest, OnlyAClickStartsTheRunWhichThenPrintsTheWholeSolution)
   EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
   EXPECT_EQ(run.out(), kSolvedRun);
   EXPECT_EQ(run.err(), "");
+}
+
+// Enter in the window, either of the two, starts the search as a click does: for whoever
+// has no mouse.
+TEST_F(ProgramWindowTest, EnterInTheWindowStartsTheRunAsAClickDoes) {
+  for (const std::string key : {"Return", "KP_Enter"}) {
+    SCOPED_TRACE(key);
+    ProgramRun run("solvable-7x5.txt", env("0"));
+    unsigned long window = 0;
+    ASSERT_TRUE(reachClickWait(run, &window));
+    std::string why;
+    // The pointer in the window gives it the keyboard's focus.
+    ASSERT_TRUE(server->moveMouse(window, 40, 30, &why)) << why;
+    ASSERT_TRUE(run.process().waitUntilIdle(kSettled, kBoardShown)) << run.describe();
+    ASSERT_TRUE(server->typeKeys({key}, &why)) << why;
+    const auto status = run.process().waitForExit(kQuickRun);
+    ASSERT_TRUE(status.has_value()) << "Enter did not start the run" << run.describe();
+    EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+    EXPECT_EQ(run.out(), kSolvedRun);
+    EXPECT_EQ(run.err(), "");
+  }
 }
 
 TEST_F(ProgramWindowTest, PuzzleWithoutSolutionIsReported) {

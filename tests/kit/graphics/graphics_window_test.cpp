@@ -327,6 +327,32 @@ TEST_F(GraphicsWindowTest, KeysReachTheHandlerInBothWaits) {
   EXPECT_EQ(remainingScript(), std::vector<kit::WindowEvent::Kind>{kit::WindowEvent::OTHER});
 }
 
+TEST_F(GraphicsWindowTest, TheKeyHandlerCanEndTheClickWaitAndNothingElse) {
+  kit::GraphicsWindow window(6, 4);
+  window.setKeyHandler([&](kit::Key key) {
+    if (key == kit::Key::ENTER)
+      window.endClickWait();
+  });
+  // The wait returns at the key, leaving what follows it.
+  log->script = {keyPress(kit::Key::OTHER), keyPress(kit::Key::ENTER), PRESS, RELEASE};
+  window.waitForClick();
+  EXPECT_EQ(remainingScript(),
+            (std::vector<kit::WindowEvent::Kind>{kit::WindowEvent::MOUSE_PRESSED,
+                                                 kit::WindowEvent::MOUSE_RELEASED}));
+  // Asked during a pause it ends nothing, and the next click wait is not ended by it.
+  log->script = {keyPress(kit::Key::ENTER)};
+  window.pause(20);
+  EXPECT_EQ(log->pauses, std::vector<double>{20});
+  log->script = {PRESS, RELEASE, keyPress(kit::Key::OTHER)};
+  window.waitForClick();
+  EXPECT_EQ(remainingScript(), std::vector<kit::WindowEvent::Kind>{kit::WindowEvent::KEY_PRESSED});
+  // Called outside any wait, likewise.
+  window.endClickWait();
+  log->script = {keyPress(kit::Key::OTHER), PRESS, RELEASE};
+  window.waitForClick();
+  EXPECT_TRUE(log->script.empty());
+}
+
 TEST_F(GraphicsWindowTest, APausedWindowHoldsUntilResumedOrStepped) {
   kit::GraphicsWindow window(6, 4);
   window.setKeyHandler([&](kit::Key key) {

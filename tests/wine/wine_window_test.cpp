@@ -176,7 +176,8 @@ TEST_F(WineWindowTest, OnlyAClickStartsTheRunWhichThenPrintsTheWholeSolution) {
   std::string why;
   ASSERT_TRUE(server->moveMouse(window, area.left + 40, area.top + 30, &why)) << why;
   ASSERT_TRUE(server->moveMouse(window, area.left + 300, area.top + 420, &why)) << why;
-  ASSERT_TRUE(server->typeKeys({"a", "Return", "space"}, &why)) << why;
+  // Keys other than Enter leave it waiting too.
+  ASSERT_TRUE(server->typeKeys({"a", "space", "Right", "period", "Tab"}, &why)) << why;
   EXPECT_FALSE(run.process().waitUntil(
       [&] { return run.out() != kGreetingLine + kPrompt || run.process().hasEnded(); },
       kProveStill))
@@ -241,6 +242,21 @@ TEST_F(WineWindowTest, TheSearchAndThePlaybackShowTheirColours) {
 
 // The keys through Win32's key messages: Space pauses the search and resumes it, as the title
 // says, and q ends the run as closing the window does.
+// Enter in the window starts the search as a click does, for whoever has no mouse.
+TEST_F(WineWindowTest, EnterInTheWindowStartsTheRunAsAClickDoes) {
+  ProgramRun run("solvable-7x5.txt", env("0"));
+  ASSERT_TRUE(reachClickWait(run));
+  std::string why;
+  // The pointer in the window gives it the keyboard's focus.
+  ASSERT_TRUE(server->moveMouse(window, area.left + 40, area.top + 30, &why)) << why;
+  ASSERT_TRUE(server->typeKeys({"Return"}, &why)) << why;
+  const auto status = run.process().waitForExit(kQuickRun);
+  ASSERT_TRUE(status.has_value()) << "Enter did not start the run" << run.describe();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
+  EXPECT_EQ(run.out(), kSolvedOutput);
+  EXPECT_EQ(run.err(), "");
+}
+
 TEST_F(WineWindowTest, SpacePausesAndResumesTheSearchAndQEndsTheRun) {
   // At the normal pace this search takes many seconds before it gives up.
   ProgramRun run("no-solution-7x5.txt", env());

@@ -5,6 +5,32 @@
 #include <limits>
 #include <utility>
 
+namespace {
+
+// Adds one step of the given kind to counts: the figures that endStep keeps as the show runs and
+// countsAt works out again from the nearest checkpoint.
+void count(ShowCounts& counts, ShowStep kind) {
+  switch (kind) {
+    case ShowStep::ENTERED:
+      counts.entered++;
+      break;
+    case ShowStep::DEAD_END:
+      counts.deadEnds++;
+      break;
+    case ShowStep::UNMARKED:
+      counts.unmarked++;
+      break;
+    case ShowStep::PLAYBACK:
+      counts.played++;
+      break;
+    case ShowStep::SOLVED:
+    case ShowStep::CLEAN_BOARD:
+      break;
+  }
+}
+
+}  // namespace
+
 void ShowTimeline::open(std::vector<Color> cells) {
   close();
   open_ = true;
@@ -52,24 +78,9 @@ void ShowTimeline::endStep(ShowStep kind) {
   }
   stepEnds_.push_back(static_cast<std::uint32_t>(changeCells_.size()));
   kinds_.push_back(kind);
-  switch (kind) {
-    case ShowStep::ENTERED:
-      counts_.entered++;
-      break;
-    case ShowStep::DEAD_END:
-      counts_.deadEnds++;
-      deadEnds_.push_back(static_cast<std::uint32_t>(reached()));
-      break;
-    case ShowStep::UNMARKED:
-      counts_.unmarked++;
-      break;
-    case ShowStep::PLAYBACK:
-      counts_.played++;
-      break;
-    case ShowStep::SOLVED:
-    case ShowStep::CLEAN_BOARD:
-      break;
-  }
+  count(counts_, kind);
+  if (kind == ShowStep::DEAD_END)
+    deadEnds_.push_back(static_cast<std::uint32_t>(reached()));
   if (reached() % CHECKPOINT == 0)
     checkpoints_.push_back(counts_);
   position_ = reached();
@@ -80,25 +91,8 @@ ShowCounts ShowTimeline::countsAt(long step) const {
   ShowCounts counts = checkpoints_.empty()
                           ? ShowCounts{}
                           : checkpoints_[static_cast<std::size_t>(step / CHECKPOINT)];
-  for (long s = step / CHECKPOINT * CHECKPOINT + 1; s <= step; s++) {
-    switch (kind(s)) {
-      case ShowStep::ENTERED:
-        counts.entered++;
-        break;
-      case ShowStep::DEAD_END:
-        counts.deadEnds++;
-        break;
-      case ShowStep::UNMARKED:
-        counts.unmarked++;
-        break;
-      case ShowStep::PLAYBACK:
-        counts.played++;
-        break;
-      case ShowStep::SOLVED:
-      case ShowStep::CLEAN_BOARD:
-        break;
-    }
-  }
+  for (long s = step / CHECKPOINT * CHECKPOINT + 1; s <= step; s++)
+    count(counts, kind(s));
   return counts;
 }
 

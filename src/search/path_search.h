@@ -5,7 +5,9 @@
 // The search is a template over the display type: the program passes its board window, whose
 // feedback operations are ordinary (non-virtual) member functions, and the tests pass a
 // display that records the calls. Any type with markOnPath, markDeadEnd and unmarkCell taking
-// a const coord& will do.
+// a const coord& will do. A display that also has noteCall(const coord&, int, CallEvent) is
+// told of every call of the search and how it ended, which is what a trace or an explanation
+// of the search needs; the others pay nothing for it.
 #pragma once
 
 #include <string>
@@ -64,6 +66,18 @@ inline coord adjacentCell(const coord& cell, Direction dir) {
   return cell;
 }
 
+// What became of one call of the search, as told to a display that asks: END, the text was
+// already complete; OUTSIDE, the cell is off the board; LETTER, the cell holds another
+// character than the one sought; MEMO, the memo knew the pair to be dead; ENTER, the cell was
+// entered (told before markOnPath); DEAD, that entry has failed (told before markDeadEnd).
+enum class CallEvent { END, OUTSIDE, LETTER, MEMO, ENTER, DEAD };
+
+template <typename Display>
+inline void noteCall(Display& display, const coord& cell, int index, CallEvent event) {
+  if constexpr (requires { display.noteCall(cell, index, event); })
+    display.noteCall(cell, index, event);
+}
+
 // True when a walk spelling sequence from position index to its end can start at cell; the
 // walk's cells are then pushed onto path, last cell first, so cell ends up on top.
 // deadStates remembers every (cell, index) whose entry has failed. Because the outcome for a
@@ -74,16 +88,25 @@ bool findPath(Display& display, const kit::Grid<char>& grid, const std::string& 
               const coord& cell, kit::Stack<coord>& path,
               kit::Map<coord, kit::Set<int>>& deadStates) {
   // The whole text has been spelled; this cell is one past the end of the walk.
-  if (index == static_cast<int>(sequence.length()))
+  if (index == static_cast<int>(sequence.length())) {
+    noteCall(display, cell, index, CallEvent::END);
     return true;
-  if (!grid.inRange(cell.row, cell.col))
+  }
+  if (!grid.inRange(cell.row, cell.col)) {
+    noteCall(display, cell, index, CallEvent::OUTSIDE);
     return false;
-  if (grid.get(cell.row, cell.col) != sequence[static_cast<std::size_t>(index)])
+  }
+  if (grid.get(cell.row, cell.col) != sequence[static_cast<std::size_t>(index)]) {
+    noteCall(display, cell, index, CallEvent::LETTER);
     return false;
+  }
   // Look the key up first so that asking about a cell never creates an entry for it.
-  if (deadStates.containsKey(cell) && deadStates.at(cell).contains(index))
+  if (deadStates.containsKey(cell) && deadStates.at(cell).contains(index)) {
+    noteCall(display, cell, index, CallEvent::MEMO);
     return false;
+  }
 
+  noteCall(display, cell, index, CallEvent::ENTER);
   display.markOnPath(cell);
   for (Direction dir = NORTH; dir <= WEST; dir++) {
     const coord neighbor = adjacentCell(cell, dir);
@@ -92,6 +115,7 @@ bool findPath(Display& display, const kit::Grid<char>& grid, const std::string& 
       return true;
     }
   }
+  noteCall(display, cell, index, CallEvent::DEAD);
   display.markDeadEnd(cell);
   display.unmarkCell(cell);
   deadStates[cell].add(index);

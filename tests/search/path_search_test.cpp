@@ -262,6 +262,40 @@ TEST(Search, DeadPairIsRefusedWithoutFeedback) {
   EXPECT_TRUE(path.isEmpty());
 }
 
+// A display that asks to be told of every call hears each one with how it ended, in call order,
+// while the feedback calls stay exactly those of a display that does not ask.
+TEST(Search, DisplayThatAsksIsToldOfEveryCallAndHowItEnded) {
+  struct CallDisplay : RecordingDisplay {
+    std::vector<std::string> calls;
+    void noteCall(const coord& cell, int index, CallEvent event) {
+      static const char* const names[] = {"end", "outside", "letter", "memo", "enter", "dead"};
+      calls.push_back(std::string(names[static_cast<int>(event)]) + "(" + std::to_string(cell.row) +
+                      "," + std::to_string(cell.col) + ")@" + std::to_string(index));
+    }
+  };
+  const auto grid = gridOf(TWO_ROUTES);
+  CallDisplay display;
+  RecordingDisplay plain;
+  kit::Stack<coord> path;
+  EXPECT_FALSE(solvePuzzle(display, grid, " IXV", {1, 0}, path));
+  EXPECT_FALSE(solvePuzzle(plain, grid, " IXV", {1, 0}, path));
+  EXPECT_EQ(display.events, plain.events);
+  EXPECT_EQ(display.calls,
+            (std::vector<std::string>{"enter(1,0)@0",   "enter(0,0)@1",    "outside(-1,0)@2",
+                                      "enter(0,1)@2",   "outside(-1,1)@3", "letter(0,2)@3",
+                                      "letter(1,1)@3",  "letter(0,0)@3",   "dead(0,1)@2",
+                                      "letter(1,0)@2",  "outside(0,-1)@2", "dead(0,0)@1",
+                                      "enter(1,1)@1",   "memo(0,1)@2",     "letter(1,2)@2",
+                                      "outside(2,1)@2", "letter(1,0)@2",   "dead(1,1)@1",
+                                      "outside(2,0)@1", "outside(1,-1)@1", "dead(1,0)@0"}));
+
+  CallDisplay solved;
+  EXPECT_TRUE(solvePuzzle(solved, gridOf({" I"}), " I ", {0, 0}, path));
+  EXPECT_EQ(solved.calls, (std::vector<std::string>{
+                              "enter(0,0)@0", "outside(-1,0)@1", "enter(0,1)@1", "outside(-1,1)@2",
+                              "outside(0,2)@2", "outside(1,1)@2", "enter(0,0)@2", "end(-1,0)@3"}));
+}
+
 TEST(Search, DeadStatesRecordEachFailedEntryAndNothingElse) {
   const auto grid = gridOf(TWO_ROUTES);
   RecordingDisplay display;

@@ -63,10 +63,24 @@
     return {cols, rows, startRow, startCol, lines: shown};
   }
 
+  // The numbers as typed, whole; a negative size is the reader's to refuse.
+  const whole = field => Math.trunc(Number(field.value) || 0);
+
+  // The largest grid the editor takes: its text area still answers as the author types, and
+  // the file it stands for is built and checked at every key.
+  const MOST_CELLS = 1000000;
+  const grouped = n => n.toLocaleString('en-US');
+  // Why the sizes typed are too large to edit, or null when they are not.
+  function tooLarge() {
+    const cols = whole(colsField);
+    const rows = whole(rowsField);
+    if (cols <= 0 || rows <= 0 || cols * rows <= MOST_CELLS) return null;
+    return `Too large to edit: ${grouped(cols)} x ${grouped(rows)} is ${grouped(cols * rows)} ` +
+           `cells; the editor takes at most ${grouped(MOST_CELLS)} cells (1,000 x 1,000)`;
+  }
+
   // The file the fields stand for: each row line as wide as the grid, blanks filling it out.
   function fileText() {
-    // The numbers as typed, whole; a negative size is the reader's to refuse.
-    const whole = field => Math.trunc(Number(field.value) || 0);
     const cols = whole(colsField);
     const rows = whole(rowsField);
     const lines = grid.value.split('\n');
@@ -133,6 +147,13 @@
       return;
     }
     const began = performance.now();
+    const refused = edited ? tooLarge() : null;
+    runButton.disabled = downloadButton.disabled = refused !== null;
+    if (refused) {
+      checkLine.textContent = refused;
+      checkLine.dataset.solvable = 'too large';
+      return;
+    }
     const result = check(bytes());
     if (result.error) {
       checkLine.textContent = 'Does not read: ' + result.error;

@@ -394,12 +394,17 @@
       },
       onRunEnded: function(status) {
         running = null;
+        // A control of the show that had the focus is about to be disabled, which would drop
+        // the focus to the page's body: "Run again" takes it instead.
+        const focused = document.activeElement;
+        const focusLost = focused && document.getElementById('show').contains(focused);
         startButton.disabled = true;
         // The show's last words stay on the status line; its controls have nothing to move.
         for (const button of buttons) button.element.disabled = true;
         showChanged();
         document.title = pageTitle;
         again.hidden = false;
+        if (focusLost) again.focus();
         board.dataset.status = String(status);
         done();
         endRun(status);

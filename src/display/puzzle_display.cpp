@@ -424,6 +424,10 @@ void PuzzleDisplay::showSolutionStep(const coord& cell) {
   }
   drawCell(cell, PLAYBACK_HEAD_COLOR);
   playbackSteps++;
+  // The last step is the run's final state: it is named whatever the age of the title before,
+  // so that the title bar does not stay a few steps short of the end on a fast show.
+  if (playbackSteps == static_cast<long>(NUMERAL_SEQUENCE.size()))
+    titleDue = true;
   endStep(ShowStep::PLAYBACK, PLAYBACK_STEP_MS);
   if (blank) {
     drawCell(cell, WHITE);

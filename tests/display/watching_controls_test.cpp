@@ -305,6 +305,29 @@ TEST_F(WatchingControlsTest, TheTitleNamesEachPhaseAndFollowsTheFiguresTenTimesA
   EXPECT_EQ(playing, 183);
 }
 
+// On a fast show the steps come closer than the titles' tenth of a second; the last one is
+// still named, so that the title does not end a few steps short of the run's end.
+TEST_F(WatchingControlsTest, AFastPlaybackEndsOnItsLastStep) {
+  for (const double scale : {0.2, 0.05, 0.0}) {
+    SCOPED_TRACE(scale);
+    PuzzleDisplay& board = open(RunPhase::WAITING_FOR_CLICK, scale);
+    board.setPhase(RunPhase::SEARCHING);
+    kit::Stack<coord> path;
+    ASSERT_TRUE(solvePuzzle(board, grid, NUMERAL_SEQUENCE, start, path));
+    board.setPhase(RunPhase::SOLVED);
+    board.drawBoard(grid);
+    board.setPhase(RunPhase::PLAYING_BACK);
+    while (!path.isEmpty())
+      board.showSolutionStep(path.pop());
+    // Fewer titles than steps: the rate still holds.
+    const auto named = std::count_if(
+        log->titles.begin(), log->titles.end(),
+        [](const std::string& t) { return t.rfind("Quillo - playing back - ", 0) == 0; });
+    EXPECT_LT(named, 183);
+    EXPECT_EQ(log->titles.back(), "Quillo - playing back - step 183/183");
+  }
+}
+
 TEST_F(WatchingControlsTest, AFailedSearchEndsOnItsFigures) {
   kit::Grid<char> unsolvable;
   coord from;

@@ -334,6 +334,162 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
     }
   });
 
+  test('at 320 and 1280 px every control is at least 24 px square, nothing overflows sideways, ' +
+       'the link line waits for Copy link, the console breaks at blanks and a run ends with ' +
+       'the focus on a control', {timeout: CASE_LIMIT * 2}, async () => {
+    for (const width of [320, 1280]) {
+      const page = await browser.newPage();
+      await page.setViewport({width, height: 900, isMobile: width < 400, hasTouch: width < 400});
+      page.problems = [];
+      page.on('pageerror', e => page.problems.push(String(e)));
+      await page.goto(server.url + 'index.html?puzzle=fixtures/solvable-7x5.txt&scale=0.1');
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      // Every control the page shows, the editor's included, as laid out.
+      const controls = () => page.evaluate(() => [...document.querySelectorAll(
+          'button, input, select, textarea, [tabindex]')].filter(e => e.getClientRects().length > 0)
+          .map(e => {
+            const box = e.getBoundingClientRect();
+            return {id: e.id || e.tagName, width: box.width, height: box.height,
+                    left: box.left, right: box.right};
+          }));
+      // Before Copy link the link line is neither shown nor a Tab stop.
+      const tabStops = await page.evaluate(() => {
+        const stops = [];
+        for (const e of document.querySelectorAll('button, input, select, textarea, [tabindex]')) {
+          e.focus();
+          if (document.activeElement === e) stops.push(e.id);
+        }
+        return stops;
+      });
+      assert.ok(!tabStops.includes('link'), `${width} px: the link field is a Tab stop`);
+      assert.equal(await page.$eval('#link-line', e => e.getClientRects().length), 0,
+                   `${width} px: the link line shows before Copy link`);
+      await page.click('#edit');
+      await page.waitForSelector('#edit-check[data-solvable]', {timeout: STARTUP});
+      await page.click('#copy-link');
+      await page.waitForSelector('#link-line:not([hidden])', {timeout: STARTUP});
+      assert.ok((await page.$eval('#link-line', e => e.getBoundingClientRect().height)) > 0);
+      const shown = await controls();
+      assert.ok(shown.some(c => c.id === 'link') && shown.some(c => c.id === 'edit-cols'),
+                JSON.stringify(shown.map(c => c.id)));
+      for (const c of shown) {
+        assert.ok(c.width >= 24 && c.height >= 24,
+                  `${width} px: #${c.id} is ${c.width} x ${c.height} px`);
+        assert.ok(c.left >= 0 && c.right <= width, `${width} px: #${c.id} spans ${c.left} to ${c.right}`);
+      }
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
+                `${width} px: the page scrolls sideways`);
+      await page.click('#edit');
+
+      // A run paused and resumed with the toolbar: its button has the focus when the run ends
+      // and is disabled, and the focus goes to a live control, not to the page's body.
+      await clickBoard(page);
+      await waitForConsoleStart(page, GREETING + PROMPT + '\n', QUICK_RUN);
+      await page.click('#pause');
+      await waitForStatus(page, /paused$/);
+      await page.click('#pause');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'pause');
+      await waitForRunEnd(page, QUICK_RUN);
+      assert.equal(await consoleText(page), SOLVED_RUN);
+      const focused = await page.evaluate(() => {
+        const e = document.activeElement;
+        return {id: e.id, tag: e.tagName, disabled: !!e.disabled, shown: e.getClientRects().length > 0};
+      });
+      assert.ok(focused.tag !== 'BODY' && !focused.disabled && focused.shown, JSON.stringify(focused));
+      // The console's lines break only at blanks: no numeral is cut in two.
+      const cuts = await page.$eval('#console', pane => {
+        const found = [];
+        const walker = document.createTreeWalker(pane, NodeFilter.SHOW_TEXT);
+        const range = document.createRange();
+        let top = null;
+        let before = '';
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          for (let i = 0; i < node.length; i++) {
+            range.setStart(node, i);
+            range.setEnd(node, i + 1);
+            const box = range.getClientRects()[0];
+            const ch = node.data[i];
+            if (box && ch !== '\n') {
+              if (top !== null && box.top > top + 1 && before !== ' ' && before !== '\n') {
+                found.push(node.data.slice(Math.max(0, i - 6), i) + '|' + node.data.slice(i, i + 6));
+              }
+              top = box.top;
+            }
+            before = ch;
+          }
+        }
+        return found;
+      });
+      assert.deepEqual(cuts, [], `${width} px: lines broken inside a word`);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    }
+  });
+
+  test('the editor refuses a grid too large to edit, saying the largest it takes',
+       {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await page.click('#edit');
+    await page.waitForSelector('#edit-check[data-solvable]', {timeout: STARTUP});
+    const type = (id, value) => page.evaluate((i, v) => {
+      const field = document.getElementById(i);
+      field.value = v;
+      field.dispatchEvent(new Event('input', {bubbles: true}));
+    }, id, value);
+    const line = () => page.$eval('#edit-check', e => e.textContent);
+    for (const [cols, rows, expected] of [
+      ['100000', '100000', 'Too large to edit: 100,000 x 100,000 is 10,000,000,000 cells; the ' +
+                           'editor takes at most 1,000,000 cells (1,000 x 1,000)'],
+      ['1001', '1000', 'Too large to edit: 1,001 x 1,000 is 1,001,000 cells; the editor takes ' +
+                       'at most 1,000,000 cells (1,000 x 1,000)'],
+    ]) {
+      await type('edit-cols', cols);
+      await type('edit-rows', rows);
+      assert.equal(await line(), expected);
+      assert.deepEqual(await page.$$eval('#edit-run, #edit-download', b => b.map(e => e.disabled)),
+                       [true, true]);
+    }
+    // Back within the limit the check line is live again.
+    await type('edit-cols', '7');
+    await type('edit-rows', '5');
+    assert.match(await line(), /^7 x 5: solvable, /);
+    assert.deepEqual(await page.$$eval('#edit-run, #edit-download', b => b.map(e => e.disabled)),
+                     [false, false]);
+    // The largest it takes is checked as any other: the short lines are filled out with blanks.
+    await type('edit-cols', '1000');
+    await type('edit-rows', '1000');
+    assert.match(await line(), /^1000 x 1000: /);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('docs/browser.md gives the build\'s sizes and the bundled puzzle\'s link length',
+       {timeout: CASE_LIMIT}, async () => {
+    const doc = fs.readFileSync(path.join(repo, 'docs/browser.md'), 'utf8').replace(/\s+/g, ' ');
+    const kB = file => Math.round(fs.statSync(path.join(site, file)).size / 1000);
+    const program = /together ([\d,]+) kB uncompressed: ([\d,]+) and ([\d,]+) kB\)/.exec(doc);
+    const check = /`quillo-check\.wasm`, ([\d,]+) kB\)/.exec(doc);
+    assert.ok(program && check, 'docs/browser.md no longer states the sizes as this test reads them');
+    const stated = m => Number(m.replace(/,/g, ''));
+    const total = bytes => Math.round(bytes.reduce((a, f) => a + fs.statSync(path.join(site, f)).size, 0) / 1000);
+    assert.deepEqual([stated(program[1]), stated(program[2]), stated(program[3]), stated(check[1])],
+                     [total(['quillo.js', 'quillo.wasm']), kB('quillo.js'), kB('quillo.wasm'),
+                      total(['quillo-check.js', 'quillo-check.wasm'])],
+                     'the sizes docs/browser.md states, against the build\'s');
+    const length = /so the bundled puzzle is `#p=(\d)\.` followed by (\d+) characters/.exec(doc);
+    assert.ok(length, 'docs/browser.md no longer states the link\'s length as this test reads it');
+    const page = await openPage('?scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await page.click('#copy-link');
+    await page.waitForSelector('#link-line:not([hidden])', {timeout: STARTUP});
+    const link = await page.$eval('#link', f => f.value);
+    const data = link.slice(link.indexOf('#p=') + 3);
+    assert.equal(data.slice(0, 2), length[1] + '.');
+    assert.equal(data.length - 2, Number(length[2]), link);
+    await page.close();
+  });
+
   test('50 runs in a row leave the heap and the renderer\'s memory as after the first',
        {timeout: CASE_LIMIT * 3}, async () => {
     const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=0');
@@ -737,7 +893,8 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
     const ended = await page.evaluate(() => performance.now());
     // The run's last title still reaches the line once its second is up.
     const last = await page.evaluate(() => window.lastTitle);
-    assert.match(last, /^Quillo - playing back - /);
+    // The run's final state, however fast its last steps came.
+    assert.equal(last, 'Quillo - playing back - step 183/183');
     await page.waitForFunction(t => document.getElementById('status').textContent === t,
                                {timeout: 2000, polling: 10}, last);
     const {changes, titles} = await page.evaluate(

@@ -72,9 +72,13 @@
   class Refusal extends Error {}
 
   // ---- Links that carry the puzzle ----
-  // #p=1.DATA: version 1, DATA the puzzle file's bytes compressed with raw deflate, in base64url
-  // without padding. The version comes first so that a later encoding can be told apart.
-  const LINK_VERSION = '1';
+  // #p=2.DATA: version 2, DATA in base64url without padding: the puzzle file's bytes
+  // compressed with raw deflate, then the CRC-32 of those bytes (four bytes, most significant
+  // first), so that a link damaged in passing is refused rather than run as another puzzle.
+  // #p=1.DATA, the compressed bytes alone, still opens. The version comes first so that a
+  // later encoding can be told apart.
+  const LINK_VERSION = '2';
+  const LINK_VERSIONS = ['1', '2'];
   function toBase64Url(bytes) {
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) {
@@ -89,44 +93,88 @@
     for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
     return bytes;
   }
+  // CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320).
+  const CRC_TABLE = (() => {
+    const table = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+      let c = n;
+      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      table[n] = c >>> 0;
+    }
+    return table;
+  })();
+  function crc32(bytes) {
+    let crc = 0xffffffff;
+    for (let i = 0; i < bytes.length; i++) crc = CRC_TABLE[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+    return (crc ^ 0xffffffff) >>> 0;
+  }
   async function through(stream, bytes) {
     const piped = new Blob([bytes]).stream().pipeThrough(stream);
     return new Uint8Array(await new Response(piped).arrayBuffer());
   }
+  async function inflate(packed) {
+    try {
+      return await through(new DecompressionStream('deflate-raw'), packed);
+    } catch (e) {
+      return null;
+    }
+  }
+  const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
   async function encodeLink(bytes) {
     const packed = await through(new CompressionStream('deflate-raw'), bytes);
-    return LINK_VERSION + '.' + toBase64Url(packed);
+    const data = new Uint8Array(packed.length + 4);
+    data.set(packed);
+    new DataView(data.buffer).setUint32(packed.length, crc32(bytes));
+    return LINK_VERSION + '.' + toBase64Url(data);
   }
   // The link's text as the user would quote it, shortened when long.
   function linkName(hash) {
     const shown = hash.length > 48 ? hash.slice(0, 45) + '...' : hash;
     return 'the puzzle link "' + shown + '"';
   }
+  // A version 2 link's bytes, or why they are refused. Every character of the link counts:
+  // the base64url text must be the one its bytes give, and the bits that fill out the last
+  // byte of the compressed data, which the unpacking ignores, must be the zero bits the
+  // compressor writes; the checksum covers the rest.
+  async function checkedBytes(data) {
+    if (data.length < 5) return {damage: 'it is too short to hold a puzzle'};
+    const packed = data.subarray(0, data.length - 4);
+    const expected = new DataView(data.buffer, data.byteOffset).getUint32(data.length - 4);
+    const bytes = await inflate(packed);
+    if (!bytes) return {damage: 'its data does not unpack to a puzzle file'};
+    if (crc32(bytes) !== expected) return {damage: 'its checksum does not match its data'};
+    const last = packed.length - 1;
+    for (let bit = 7; bit >= 0; bit--) {
+      const flipped = packed.slice();
+      flipped[last] ^= 1 << bit;
+      const again = await inflate(flipped);
+      if (!again || !sameBytes(again, bytes)) break;
+      // A bit the unpacking ignores: it is filling, and the compressor writes it as 0.
+      if (packed[last] & (1 << bit)) return {damage: 'its data has bits set past its end'};
+    }
+    return {bytes};
+  }
   async function decodeLink(hash) {
     const data = hash.slice('#p='.length);
     const dot = data.indexOf('.');
     const version = dot < 0 ? '' : data.slice(0, dot);
-    if (!/^[0-9]+$/.test(version)) {
-      throw new Refusal(`Cannot open ${linkName(hash)}: it is damaged (no version before the data)`);
-    }
-    if (version !== LINK_VERSION) {
+    const damaged = why => new Refusal(`Cannot open ${linkName(hash)}: it is damaged (${why})`);
+    if (!/^[0-9]+$/.test(version)) throw damaged('no version before the data');
+    if (!LINK_VERSIONS.includes(version)) {
       throw new Refusal(`Cannot open ${linkName(hash)}: its version ${version} is unknown ` +
-                        `to this page, which reads version ${LINK_VERSION}`);
+                        `to this page, which reads versions ${LINK_VERSIONS.join(' and ')}`);
     }
-    const packed = fromBase64Url(data.slice(dot + 1));
-    let bytes = null;
-    if (packed) {
-      try {
-        bytes = await through(new DecompressionStream('deflate-raw'), packed);
-      } catch (e) {
-        bytes = null;
-      }
+    const text = data.slice(dot + 1);
+    const packed = fromBase64Url(text);
+    if (version === '1') {
+      const bytes = packed ? await inflate(packed) : null;
+      if (!bytes) throw damaged('its data does not unpack to a puzzle file');
+      return bytes;
     }
-    if (!bytes) {
-      throw new Refusal(`Cannot open ${linkName(hash)}: it is damaged (its data does not unpack ` +
-                        'to a puzzle file)');
-    }
-    return bytes;
+    if (!packed || toBase64Url(packed) !== text) throw damaged('its data is not base64url');
+    const checked = await checkedBytes(packed);
+    if (checked.damage) throw damaged(checked.damage);
+    return checked.bytes;
   }
 
   // ---- Puzzle sources ----
@@ -491,6 +539,8 @@
 
   // The editor, once its script is there, runs what it makes through the same queue.
   window.quilloPage = {
+    // The bytes a link carries, or a Refusal saying what is wrong with it.
+    readLink: decodeLink,
     run: function(name, bytes) {
       const puzzle = {name: name, bytes: bytes};
       addChoice(name, {puzzle: puzzle});

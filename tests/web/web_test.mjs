@@ -10,6 +10,7 @@ import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
+import zlib from 'node:zlib';
 import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
@@ -1067,29 +1068,35 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
       await first.click('#copy-link');
       await first.waitForSelector('#link-line:not([hidden])', {timeout: STARTUP});
       const link = await first.$eval('#link', f => f.value);
-      assert.match(link, /#p=1\.[A-Za-z0-9_-]+$/, name);
+      assert.match(link, /#p=2\.[A-Za-z0-9_-]+$/, name);
       await first.close();
 
-      // The link alone opens the puzzle: nothing but the page is fetched.
-      const requests = server.requests.length;
-      const second = await openUrl(link);
-      await second.waitForFunction(() => document.getElementById('board').dataset.puzzle !== undefined,
-                                   {timeout: STARTUP});
-      await second.waitForFunction(t => document.getElementById('console').textContent.startsWith(t),
-                                   {timeout: STARTUP}, GREETING);
-      const fetched = server.requests.slice(requests);
-      assert.deepEqual(fetched.filter(u => u.endsWith('.txt')), [], name);
-      await second.click('#edit');
-      const saved = await download(second, '#edit-download');
-      assert.deepEqual(saved, bytes, name);
-      await second.close();
+      // The link alone opens the puzzle: nothing but the page is fetched. So does the link of
+      // version 1 that the page made before, raw deflate alone.
+      const older = link.slice(0, link.indexOf('#p=')) + '#p=1.' +
+                    zlib.deflateRawSync(bytes).toString('base64url');
+      for (const opened of [link, older]) {
+        const requests = server.requests.length;
+        const second = await openUrl(opened);
+        await second.waitForFunction(() => document.getElementById('board').dataset.puzzle !== undefined,
+                                     {timeout: STARTUP});
+        await second.waitForFunction(t => document.getElementById('console').textContent.startsWith(t),
+                                     {timeout: STARTUP}, GREETING);
+        const fetched = server.requests.slice(requests);
+        assert.deepEqual(fetched.filter(u => u.endsWith('.txt')), [], name);
+        await second.click('#edit');
+        const saved = await download(second, '#edit-download');
+        assert.deepEqual(saved, bytes, `${name}: ${opened}`);
+        await second.close();
+      }
     }
   });
 
   test('a damaged link, or one of an unknown version, is named and nothing runs',
        {timeout: CASE_LIMIT}, async () => {
     const cases = [
-      ['#p=2.abcd', /^Cannot open the puzzle link "#p=2\.abcd": its version 2 is unknown/],
+      ['#p=3.abcd', /^Cannot open the puzzle link "#p=3\.abcd": its version 3 is unknown/],
+      ['#p=2.abcd', /^Cannot open the puzzle link "#p=2\.abcd": it is damaged/],
       ['#p=1.%%%%', /^Cannot open the puzzle link "#p=1\.%%%%": it is damaged/],
       ['#p=1.AAAAAAAA', /^Cannot open the puzzle link "#p=1\.AAAAAAAA": it is damaged/],
       ['#p=abcdef', /^Cannot open the puzzle link "#p=abcdef": it is damaged/],
@@ -1102,6 +1109,76 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
       await nothingRuns(page);
       await page.close();
     }
+  });
+
+  test('a link of version 2 with any one character changed, removed or added is refused',
+       {timeout: CASE_LIMIT * 2}, async () => {
+    const tall = '1 169\n0 0\n' + Array.from({length: 169}, (_, i) => 'IVXL '[i % 5] + '\n').join('');
+    const page = await openPage('?scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    const alphabet = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+    for (const [name, bytes] of [['quillo-puzzle.txt', fs.readFileSync(path.join(repo, 'quillo-puzzle.txt'))],
+                                 ['tall-1x169.txt', Buffer.from(tall)]]) {
+      const file = path.join(scratch, 'damage-' + name);
+      fs.writeFileSync(file, bytes);
+      await (await page.$('#file')).uploadFile(file);
+      await page.waitForFunction(n => document.getElementById('board').dataset.puzzle === n,
+                                 {timeout: STARTUP}, 'damage-' + name);
+      await page.click('#copy-link');
+      await page.waitForFunction(() => document.getElementById('link').value.includes('#p=2.'),
+                                 {timeout: STARTUP});
+      const link = await page.$eval('#link', f => f.value);
+      const hash = link.slice(link.indexOf('#p='));
+      const data = hash.slice(3);
+      // Every one-character change: each character replaced by its neighbours in the base64url
+      // alphabet (which differ in the lowest bits, those a last character may leave unused) and
+      // by one far from it, removed, or with a character put before it or at the end.
+      const damaged = new Set();
+      for (let i = 0; i <= data.length; i++) {
+        if (i < data.length) {
+          const at = alphabet.indexOf(data[i]);
+          const others = at < 0 ? ['3', 'x'] : [1, 2, 32].map(d => alphabet[at ^ d]);
+          for (const other of others) damaged.add(data.slice(0, i) + other + data.slice(i + 1));
+          damaged.add(data.slice(0, i) + data.slice(i + 1));
+        }
+        for (const added of ['A', 'w']) damaged.add(data.slice(0, i) + added + data.slice(i));
+      }
+      damaged.delete(data);
+      const results = await page.evaluate(async (good, bad) => {
+        const read = async h => {
+          try {
+            return {bytes: Array.from(await window.quilloPage.readLink('#p=' + h))};
+          } catch (e) {
+            return {refused: e.message};
+          }
+        };
+        const accepted = [];
+        const messages = [];
+        for (const h of bad) {
+          const result = await read(h);
+          if (result.bytes) accepted.push(h);
+          else messages.push(result.refused);
+        }
+        return {good: await read(good), accepted, messages};
+      }, data, [...damaged]);
+      assert.deepEqual(results.good.bytes, [...bytes], name);
+      assert.deepEqual(results.accepted, [], `${name}: damaged links that opened`);
+      assert.equal(results.messages.length, damaged.size);
+      for (const message of results.messages) {
+        assert.match(message, /^Cannot open the puzzle link "#p=.*": (it is damaged|its version)/);
+      }
+    }
+    // Opened as a link, a damaged one is named on the console and nothing runs.
+    await page.click('#copy-link');
+    const link = await page.$eval('#link', f => f.value);
+    await page.close();
+    const at = link.length - 10;
+    const broken = link.slice(0, at) + (link[at] === 'A' ? 'B' : 'A') + link.slice(at + 1);
+    const opened = await openUrl(broken);
+    await opened.waitForSelector('#console .error', {timeout: STARTUP});
+    assert.match(await consoleText(opened), /^Cannot open the puzzle link "#p=2\..*": it is damaged \(/);
+    await nothingRuns(opened);
+    await opened.close();
   });
 
   test('the editor\'s check line gives quillo-check\'s figures, and its file reads on the desktop',

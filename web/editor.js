@@ -17,6 +17,12 @@
   const checkLine = $('edit-check');
   const runButton = $('edit-run');
   const downloadButton = $('edit-download');
+  const newCols = $('new-cols');
+  const newRows = $('new-rows');
+  const newSeconds = $('new-seconds');
+  const newSeed = $('new-seed');
+  const makeButton = $('new-make');
+  const newStatus = $('new-status');
 
   // The puzzle's bytes are 8-bit characters, as the program reads them: one character per byte.
   const latin1 = bytes => {
@@ -223,7 +229,60 @@
     changed();
   });
 
-  runButton.addEventListener('click', () => window.quilloPage.run(name(), bytes()));
+  // A puzzle opened from the generator and run unchanged keeps its seed link.
+  runButton.addEventListener('click', () => window.quilloPage.run(
+      name(), bytes(), !edited && opened ? opened.seedLink : null));
+
+  // ---- New puzzle: the generator ----
+  // A seed of its own for each new puzzle, which the author may change.
+  const randomSeed = () => crypto.getRandomValues(new Uint32Array(1))[0];
+  newSeed.value = randomSeed();
+  // The generator's request from the fields, or why they do not make one.
+  function newRequest() {
+    const wholeIn = (field, least, most) => {
+      const text = field.value.trim();
+      const n = /^[0-9]+$/.test(text) ? Number(text) : NaN;
+      return n >= least && n <= most ? n : null;
+    };
+    const cols = wholeIn(newCols, 1, 1000);
+    const rows = wholeIn(newRows, 1, 1000);
+    if (cols === null || rows === null) {
+      return {problem: 'Columns and rows must each be a whole number from 1 to 1000'};
+    }
+    const seed = wholeIn(newSeed, 0, 4294967295);
+    if (seed === null) return {problem: 'The seed must be a whole number from 0 to 4294967295'};
+    const text = newSeconds.value.trim();
+    let seconds = 0;
+    if (text !== '') {
+      seconds = /^[0-9]+(\.[0-9]{1,3})?$/.test(text) ? Number(text) : NaN;
+      if (!(seconds > 0 && seconds <= 86400)) {
+        return {problem: 'The show length must be a number of seconds above 0 and at most ' +
+                         '86400, with at most three decimals, or left empty'};
+      }
+    }
+    return {request: {cols, rows, seed, seconds}};
+  }
+  makeButton.addEventListener('click', async () => {
+    const {request, problem} = newRequest();
+    if (problem) {
+      newStatus.textContent = problem;
+      return;
+    }
+    makeButton.disabled = true;
+    newStatus.textContent = 'Generating...';
+    try {
+      const puzzle = await window.quilloPage.generate(request);
+      fill(puzzle);
+      newStatus.textContent = `Generated ${request.cols} x ${request.rows}` +
+                              (request.seconds ? `, a show of about ${request.seconds} s` : '') +
+                              `, seed ${request.seed}`;
+      window.quilloPage.run(puzzle.name, puzzle.bytes, puzzle.seedLink);
+    } catch (e) {
+      newStatus.textContent = 'Cannot generate it: ' + (e.message || e);
+    } finally {
+      makeButton.disabled = false;
+    }
+  });
   downloadButton.addEventListener('click', () => {
     const file = new Blob([bytes()], {type: 'text/plain'});
     const link = document.createElement('a');

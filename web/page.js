@@ -177,6 +177,84 @@
     return checked.bytes;
   }
 
+  // ---- Seed links and the generator ----
+  // #g=1.COLSxROWS.SEED, or #g=1.COLSxROWS.Ss.SEED for a show of about S seconds: the puzzle
+  // quillo-generate COLS ROWS [--seconds S] --seed SEED makes, made here by the same generator
+  // in a worker, so that the page answers while a long show is planned.
+  const SEED_VERSION = '1';
+  const MOST_SIDE = 1000;
+  const MOST_SEED = 4294967295;
+  const MOST_SECONDS = 86400;
+  let generator = null;
+  let generated = 0;
+  const waiting = new Map();
+  // The bytes of the puzzle for {cols, rows, seed, seconds}; or a Refusal with the generator's
+  // reason (a size that cannot hold a walk, a show it cannot make that long).
+  function generate(request, refusedAs) {
+    if (!generator) {
+      generator = new Worker('generate-worker.js');
+      generator.onmessage = event => {
+        const answer = waiting.get(event.data.id);
+        waiting.delete(event.data.id);
+        if (answer) answer(event.data);
+      };
+    }
+    const id = ++generated;
+    return new Promise(resolve => {
+      waiting.set(id, resolve);
+      generator.postMessage({id, cols: request.cols, rows: request.rows, seed: request.seed,
+                             showMs: request.seconds ? Math.round(request.seconds * 1000) : 0});
+    }).then(answer => {
+      if (answer.error) throw new Refusal(refusedAs(answer.error));
+      return answer.bytes;
+    });
+  }
+  // The seed link's text for a request, after "#g=".
+  function seedLink(request) {
+    return SEED_VERSION + '.' + request.cols + 'x' + request.rows + '.' +
+           (request.seconds ? request.seconds + 's.' : '') + request.seed;
+  }
+  // What a seed link asks for, checked as quillo-generate checks its arguments, or a Refusal
+  // that names what is wrong.
+  function readSeedLink(hash) {
+    const name = `the seed link "${hash.length > 48 ? hash.slice(0, 45) + '...' : hash}"`;
+    const refused = why => new Refusal(`Cannot open ${name}: ${why}`);
+    const parts = hash.slice('#g='.length).split('.');
+    if (!/^[0-9]+$/.test(parts[0])) throw refused('it has no version before its size');
+    if (parts[0] !== SEED_VERSION) {
+      throw refused(`its version ${parts[0]} is unknown to this page, which reads version ` +
+                    SEED_VERSION);
+    }
+    // The seconds may have a point of their own: "1.16x12.22.5s.7".
+    const fields = parts.slice(1).join('.');
+    const match = /^([^.]*)\.(?:([^s]*)s\.)?([^.]*)$/.exec(fields);
+    if (!match) throw refused('it is not COLSxROWS.SEED or COLSxROWS.Ss.SEED after its version');
+    const size = /^([0-9]+)x([0-9]+)$/.exec(match[1]);
+    const inRange = n => n >= 1 && n <= MOST_SIDE;
+    if (!size || !inRange(Number(size[1])) || !inRange(Number(size[2]))) {
+      throw refused(`its size "${match[1]}" is not COLSxROWS with each from 1 to ${MOST_SIDE}`);
+    }
+    let seconds = 0;
+    if (match[2] !== undefined) {
+      seconds = /^[0-9]+(\.[0-9]{1,3})?$/.test(match[2]) ? Number(match[2]) : NaN;
+      if (!(seconds > 0 && seconds <= MOST_SECONDS)) {
+        throw refused(`its show length "${match[2]}s" is not a number of seconds above 0 and ` +
+                      `at most ${MOST_SECONDS}, with at most three decimals`);
+      }
+    }
+    const seed = /^[0-9]+$/.test(match[3]) ? Number(match[3]) : NaN;
+    if (!(seed <= MOST_SEED)) {
+      throw refused(`its seed "${match[3]}" is not a whole number from 0 to ${MOST_SEED}`);
+    }
+    return {request: {cols: Number(size[1]), rows: Number(size[2]), seed, seconds}, name};
+  }
+  // A generated puzzle as the page runs it, with the seed link that gives it again.
+  function generatedPuzzle(request, bytes) {
+    return {name: `generated-${request.cols}x${request.rows}` +
+                  (request.seconds ? `-${request.seconds}s` : '') + `-seed-${request.seed}.txt`,
+            bytes, seedLink: seedLink(request)};
+  }
+
   // ---- Puzzle sources ----
   // Every source is read to its bytes before its run starts; name is the file name the program
   // reads it under, so that its messages name the puzzle.
@@ -511,7 +589,9 @@
   // on the clipboard where the browser allows it.
   copyButton.addEventListener('click', async () => {
     if (!current) return;
-    const link = location.origin + location.pathname + '#p=' + await encodeLink(current.bytes);
+    // A puzzle from the generator, unchanged, is given by its seed link, far shorter.
+    const link = location.origin + location.pathname +
+                 (current.seedLink ? '#g=' + current.seedLink : '#p=' + await encodeLink(current.bytes));
     linkField.value = link;
     linkLine.hidden = false;
     // The address bar holds it too: reloading the page opens the same puzzle.
@@ -528,10 +608,23 @@
   function linkSource(hash) {
     return async () => ({name: 'puzzle-from-link.txt', bytes: await decodeLink(hash)});
   }
+  function seedSource(hash) {
+    return async () => {
+      const {request, name} = readSeedLink(hash);
+      const bytes = await generate(request, why => `Cannot open ${name}: ${why}`);
+      return generatedPuzzle(request, bytes);
+    };
+  }
+  // The source a link in the address stands for, or null for none.
+  function hashSource(hash) {
+    if (hash.startsWith('#p=')) return linkSource(hash);
+    if (hash.startsWith('#g=')) return seedSource(hash);
+    return null;
+  }
   window.addEventListener('hashchange', () => {
-    if (location.hash.startsWith('#p=')) {
+    const source = hashSource(location.hash);
+    if (source) {
       addChoice('puzzle from a link', {});
-      const source = linkSource(location.hash);
       chooser.selectedOptions[0].source = source;
       run(source);
     }
@@ -541,12 +634,16 @@
   window.quilloPage = {
     // The bytes a link carries, or a Refusal saying what is wrong with it.
     readLink: decodeLink,
-    run: function(name, bytes) {
+    // link, when given, is the seed link of a generated puzzle run unchanged.
+    run: function(name, bytes, link) {
       const puzzle = {name: name, bytes: bytes};
+      if (link) puzzle.seedLink = link;
       addChoice(name, {puzzle: puzzle});
       run(() => puzzle);
     },
     current: () => current,
+    // The generator's puzzle for {cols, rows, seed, seconds}, its bytes and its file name.
+    generate: async request => generatedPuzzle(request, await generate(request, why => why)),
   };
 
   // Installed, the page runs with no network: the worker keeps what it needs.
@@ -564,9 +661,9 @@
   if (badScale) {
     pageError(badScale);
     done();
-  } else if (location.hash.startsWith('#p=')) {
+  } else if (hashSource(location.hash)) {
     const option = addChoice('puzzle from a link', {});
-    const source = linkSource(location.hash);
+    const source = hashSource(location.hash);
     option.source = source;
     run(source);
   } else if (fromQuery && fromQuery.refused) {

@@ -471,12 +471,16 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
     const kB = file => Math.round(fs.statSync(path.join(site, file)).size / 1000);
     const program = /together ([\d,]+) kB uncompressed: ([\d,]+) and ([\d,]+) kB\)/.exec(doc);
     const check = /`quillo-check\.wasm`, ([\d,]+) kB\)/.exec(doc);
-    assert.ok(program && check, 'docs/browser.md no longer states the sizes as this test reads them');
+    const generator = /`quillo-generate\.wasm`, ([\d,]+) kB\)/.exec(doc);
+    assert.ok(program && check && generator,
+              'docs/browser.md no longer states the sizes as this test reads them');
     const stated = m => Number(m.replace(/,/g, ''));
     const total = bytes => Math.round(bytes.reduce((a, f) => a + fs.statSync(path.join(site, f)).size, 0) / 1000);
-    assert.deepEqual([stated(program[1]), stated(program[2]), stated(program[3]), stated(check[1])],
+    assert.deepEqual([stated(program[1]), stated(program[2]), stated(program[3]), stated(check[1]),
+                      stated(generator[1])],
                      [total(['quillo.js', 'quillo.wasm']), kB('quillo.js'), kB('quillo.wasm'),
-                      total(['quillo-check.js', 'quillo-check.wasm'])],
+                      total(['quillo-check.js', 'quillo-check.wasm']),
+                      total(['generate-worker.js', 'quillo-generate.js', 'quillo-generate.wasm'])],
                      'the sizes docs/browser.md states, against the build\'s');
     const length = /so the bundled puzzle is `#p=(\d)\.` followed by (\d+) characters/.exec(doc);
     assert.ok(length, 'docs/browser.md no longer states the link\'s length as this test reads it');
@@ -1124,6 +1128,8 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
       await (await page.$('#file')).uploadFile(file);
       await page.waitForFunction(n => document.getElementById('board').dataset.puzzle === n,
                                  {timeout: STARTUP}, 'damage-' + name);
+      // The field still holds the link of the puzzle before until Copy link fills it anew.
+      await page.$eval('#link', f => { f.value = ''; });
       await page.click('#copy-link');
       await page.waitForFunction(() => document.getElementById('link').value.includes('#p=2.'),
                                  {timeout: STARTUP});
@@ -1179,6 +1185,121 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
     assert.match(await consoleText(opened), /^Cannot open the puzzle link "#p=2\..*": it is damaged \(/);
     await nothingRuns(opened);
     await opened.close();
+  });
+
+  test('seed links and "New puzzle" give quillo-generate\'s bytes, and a seed link runs its puzzle',
+       {timeout: CASE_LIMIT * 3}, async () => {
+    // Non-square boards both ways, the largest seed, shows of a chosen length among them.
+    const cases = [
+      [16, 12, null, 42], [7, 29, null, 5], [40, 3, null, 0], [16, 12, '24', 2],
+      [12, 16, '60', 4294967295], [29, 29, '120.5', 9],
+    ];
+    const generateHere = (cols, rows, seconds, seed) => execFileSync(
+        path.join(tools, 'quillo-generate'),
+        [String(cols), String(rows), ...(seconds ? ['--seconds', seconds] : []), '--seed', String(seed)]);
+    for (const [cols, rows, seconds, seed] of cases) {
+      const name = `${cols}x${rows}${seconds ? ' ' + seconds + ' s' : ''} seed ${seed}`;
+      const expected = generateHere(cols, rows, seconds, seed);
+      const hash = `#g=1.${cols}x${rows}.${seconds ? seconds + 's.' : ''}${seed}`;
+      const page = await openPage('?scale=0' + hash);
+      await waitForConsole(page, GREETING + PROMPT, STARTUP);
+      await clickBoard(page);
+      await waitForRunEnd(page, QUICK_RUN);
+      assert.equal(await consoleText(page), SOLVED_RUN, name);
+      await page.click('#edit');
+      assert.deepEqual(await download(page, '#edit-download'), expected, name);
+      // Copy link gives the seed link back for the puzzle as it came.
+      await page.click('#copy-link');
+      await page.waitForSelector('#link-line:not([hidden])', {timeout: STARTUP});
+      assert.ok((await page.$eval('#link', f => f.value)).endsWith(hash), name);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    }
+
+    // "New puzzle" in the editor: the same bytes, the page answering while it is made.
+    const page = await openPage('?scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await page.click('#edit');
+    const offered = await page.$eval('#new-seed', f => f.value);
+    assert.match(offered, /^\d+$/);
+    for (const [cols, rows, seconds, seed] of [[29, 29, '120.5', 9], [7, 29, null, 5]]) {
+      await page.evaluate((c, r, s, n) => {
+        document.getElementById('new-cols').value = c;
+        document.getElementById('new-rows').value = r;
+        document.getElementById('new-seconds').value = s || '';
+        document.getElementById('new-seed').value = n;
+      }, cols, rows, seconds, seed);
+      await page.click('#new-make');
+      const fileName = `generated-${cols}x${rows}${seconds ? '-' + seconds + 's' : ''}-seed-${seed}.txt`;
+      await waitForRun(page, fileName);
+      assert.deepEqual(await download(page, '#edit-download'), generateHere(cols, rows, seconds, seed),
+                       fileName);
+      await page.click('#copy-link');
+      await page.waitForFunction(h => document.getElementById('link').value.endsWith(h),
+                                 {timeout: STARTUP}, `#g=1.${cols}x${rows}.${seconds ? seconds + 's.' : ''}${seed}`);
+    }
+    // An edited puzzle is no longer the generator's: its link carries it whole.
+    await page.$eval('#link', f => { f.value = ''; });
+    await page.evaluate(() => {
+      const grid = document.getElementById('edit-grid');
+      grid.value = grid.value.replace(/^./, 'X');
+      grid.dispatchEvent(new Event('input', {bubbles: true}));
+    });
+    await page.click('#edit-run');
+    await waitForRun(page, 'edited puzzle');
+    await page.click('#copy-link');
+    await page.waitForFunction(() => document.getElementById('link').value.includes('#p=2.'),
+                               {timeout: STARTUP});
+    // Sizes the generator refuses are said so in the editor, and nothing is run.
+    await page.evaluate(() => {
+      document.getElementById('new-cols').value = '3';
+      document.getElementById('new-rows').value = '3';
+      document.getElementById('new-seconds').value = '';
+    });
+    await page.click('#new-make');
+    await page.waitForFunction(() => document.getElementById('new-status').textContent.startsWith('Cannot'),
+                               {timeout: STARTUP});
+    assert.equal(await page.$eval('#new-status', e => e.textContent),
+                 'Cannot generate it: 3 columns by 3 rows is too small for a walk spelling the ' +
+                 'numerals; with 3 columns a board needs at least 11 rows');
+    await page.evaluate(() => { document.getElementById('new-cols').value = '1001'; });
+    await page.click('#new-make');
+    assert.equal(await page.$eval('#new-status', e => e.textContent),
+                 'Columns and rows must each be a whole number from 1 to 1000');
+    assert.equal(await page.$eval('#board', b => b.dataset.puzzle), 'edited puzzle');
+    assert.equal(await accessibilityFaults(page), '', 'with a puzzle refused by the generator');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('a bad seed link is refused, naming what is wrong, and nothing runs', {timeout: CASE_LIMIT},
+       async () => {
+    const cases = [
+      ['#g=1.0x5.7', /: its size "0x5" is not COLSxROWS with each from 1 to 1000$/],
+      ['#g=1.1001x12.7', /: its size "1001x12" is not COLSxROWS with each from 1 to 1000$/],
+      ['#g=1.16by12.7', /: its size "16by12" is not COLSxROWS/],
+      ['#g=1.16x12.abc', /: its seed "abc" is not a whole number from 0 to 4294967295$/],
+      ['#g=1.16x12.-3', /: its seed "-3" is not a whole number/],
+      ['#g=1.16x12.4294967296', /: its seed "4294967296" is not a whole number/],
+      ['#g=1.16x12.0s.7', /: its show length "0s" is not a number of seconds above 0/],
+      ['#g=1.16x12.1.2345s.7', /: its show length "1.2345s" is not a number of seconds/],
+      ['#g=2.16x12.7', /: its version 2 is unknown to this page, which reads version 1$/],
+      ['#g=16x12.7', /: its version 16x12 is unknown|: it has no version/],
+      ['#g=1.3x3.1', /: 3 columns by 3 rows is too small for a walk spelling the numerals; /],
+      ['#g=1.16x12.5s.1', /: .*show/],
+    ];
+    for (const [hash, expected] of cases) {
+      const page = await openPage('?scale=0' + hash);
+      await page.waitForSelector('#console .error', {timeout: STARTUP});
+      const text = (await consoleText(page)).replace(/\n$/, '');
+      assert.ok(text.startsWith(`Cannot open the seed link "${hash}": `), text);
+      assert.match(text, expected, hash);
+      await nothingRuns(page);
+      if (hash === '#g=1.0x5.7') {
+        assert.equal(await accessibilityFaults(page), '', 'with a refused seed link');
+      }
+      await page.close();
+    }
   });
 
   test('the editor\'s check line gives quillo-check\'s figures, and its file reads on the desktop',

@@ -157,10 +157,47 @@ async function editor() {
   note(`median of ${times.length} keys; the check itself (reader and search) ${checked.toFixed(2)} ms`);
 }
 
+// A link to a moment: from the click wait, which the page ends by itself, to the show held at
+// the step asked for, on the longest show quillo-generate makes on 500 x 500 (some 94,000
+// steps): step 50,000, and step 100,000, past its end, which holds at its last step.
+async function moment() {
+  const MOMENT_TARGET_MS = 1000;
+  for (const step of [50000, 100000]) {
+    const page = await browser.newPage();
+    await page.setViewport({width: 800, height: 1000, deviceScaleFactor: 1});
+    await page.evaluateOnNewDocument(() => {
+      document.addEventListener('DOMContentLoaded', () => {
+        new MutationObserver(() => {
+          if (window.waitedAt === undefined && document.title.includes(' - waiting for a click')) {
+            window.waitedAt = performance.now();
+          }
+        }).observe(document.querySelector('title'), {childList: true, characterData: true, subtree: true});
+        new MutationObserver(() => {
+          if (window.heldAt === undefined && !document.getElementById('held').hidden) {
+            window.heldAt = performance.now();
+          }
+        }).observe(document.getElementById('held'), {attributes: true});
+      });
+    });
+    await page.goto(`${server.url}index.html#g=1.500x500.1900s.1&k=${step}`);
+    await page.waitForFunction(() => window.heldAt !== undefined, {timeout: 60000, polling: 10});
+    const {ms, held, said} = await page.evaluate(() => ({
+      ms: window.heldAt - window.waitedAt, held: document.getElementById('board').dataset.held,
+      said: document.getElementById('held').textContent}));
+    await page.close();
+    row('gen 500x500', `browser: &k=${step}, click wait to held`, `${ms.toFixed(1)} ms`,
+        `<= ${MOMENT_TARGET_MS} ms`, ms <= MOMENT_TARGET_MS ? 'PASS' : 'MISS');
+    note(`held at step ${held}: "${said}"`);
+  }
+}
+
 try {
   await pacing();
   await firstBoard();
-  if (options.includes('--editor')) await editor();
+  if (options.includes('--editor')) {
+    await editor();
+    await moment();
+  }
 } finally {
   await browser.close();
   await server.close();

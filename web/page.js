@@ -22,6 +22,8 @@
   const slider = document.getElementById('timeline');
   const marksStrip = document.getElementById('marks');
   const statusLine = document.getElementById('status');
+  const heldNote = document.getElementById('held');
+  const copyStepButton = document.getElementById('copy-step-link');
   // Each button stands for the key it is named after in its tooltip.
   const buttons = [
     ['step-back', 'ArrowLeft'], ['pause', ' '], ['step-forward', 'ArrowRight'], ['slower', '-'],
@@ -326,6 +328,7 @@
   }
   function drawShow() {
     show.due = false;
+    copyStepButton.disabled = !current || show.position < 1;
     show.drawnAt = performance.now();
     slider.disabled = !running || show.reached < 1;
     slider.max = String(Math.max(show.reached, 1));
@@ -472,7 +475,12 @@
   async function start(puzzle) {
     await stop();
     const scale = query.get('scale');
-    current = puzzle;
+    // The hold belongs to opening the link: the same puzzle run again runs as usual.
+    const holdAt = puzzle.holdAt || 0;
+    current = Object.assign({}, puzzle);
+    delete current.holdAt;
+    heldNote.hidden = true;
+    heldNote.textContent = '';
     again.hidden = true;
     startButton.disabled = true;
     copyButton.disabled = false;
@@ -485,7 +493,16 @@
     const file = fileName(puzzle.name);
     let endRun;
     const ended = new Promise(resolve => { endRun = resolve; });
-    const module = await createQuillo({
+    delete board.dataset.held;
+    let module = null;
+    let holdWaiting = false;
+    let holdStarted = false;
+    const startHold = () => {
+      if (!holdAt || holdStarted || !holdWaiting || !running || running.module !== module) return;
+      holdStarted = true;
+      module.start();
+    };
+    module = await createQuillo({
       canvas: board,
       errorDialog: errorDialog,
       arguments: ['--', file],
@@ -499,6 +516,7 @@
         m.FS.writeFile('/' + file, puzzle.bytes);
         m.FS.chdir('/');
         if (scale !== null) m.ENV.QUILLO_PAUSE_SCALE = scale;
+        if (holdAt) m.ENV.QUILLO_HOLD_AT_STEP = String(holdAt);
         m.FS.init(null, writer('output'), writer('error'));
       }],
       // The window's title names the phase, on the status line too: Start is for the click
@@ -508,6 +526,17 @@
         const waiting = text.includes(' - waiting for a click');
         if (startButton.disabled === waiting) startButton.disabled = !waiting;
         done();
+        // A link to a moment starts the show by itself, and says so if the show ends first.
+        holdWaiting = waiting;
+        setTimeout(startHold, 0);
+        if (holdAt && /(, | - )paused$/.test(text) && heldNote.hidden) {
+          const last = show.reached;
+          heldNote.textContent = last < holdAt
+              ? `Step ${holdAt} is past the show's end: held at its last step, ${last}.`
+              : `Held at step ${holdAt}.`;
+          heldNote.hidden = false;
+          board.dataset.held = String(show.position);
+        }
       },
       onStepPosition: function(position, reached) {
         show.position = position;
@@ -537,6 +566,7 @@
       },
     });
     running = {module: module, ended: ended};
+    startHold();
     // The run may be over already (a puzzle that cannot be read, say).
     if (!board.dataset.status) {
       for (const button of buttons) button.element.disabled = false;
@@ -587,11 +617,12 @@
 
   // "Copy link": the page's address with the puzzle last run in #p=, shown in a field and put
   // on the clipboard where the browser allows it.
-  copyButton.addEventListener('click', async () => {
+  async function copyLink(step) {
     if (!current) return;
     // A puzzle from the generator, unchanged, is given by its seed link, far shorter.
     const link = location.origin + location.pathname +
-                 (current.seedLink ? '#g=' + current.seedLink : '#p=' + await encodeLink(current.bytes));
+                 (current.seedLink ? '#g=' + current.seedLink : '#p=' + await encodeLink(current.bytes)) +
+                 (step ? '&k=' + step : '');
     linkField.value = link;
     linkLine.hidden = false;
     // The address bar holds it too: reloading the page opens the same puzzle.
@@ -603,7 +634,10 @@
       linkField.dataset.copied = 'no';
       linkField.select();
     }
-  });
+  }
+  copyButton.addEventListener('click', () => copyLink(0));
+  // "Copy link to this step": the same link, to the step the board shows.
+  copyStepButton.addEventListener('click', () => copyLink(show.position));
 
   function linkSource(hash) {
     return async () => ({name: 'puzzle-from-link.txt', bytes: await decodeLink(hash)});
@@ -615,11 +649,29 @@
       return generatedPuzzle(request, bytes);
     };
   }
+  // A link to a moment of the show ends in &k=STEP: the page runs the show with no pauses up
+  // to that step and holds it there, paused. Steps count from 1, the search's first.
+  const MOST_STEP = 2147483647;
+  function momentOf(hash) {
+    const at = hash.lastIndexOf('&k=');
+    if (at < 0) return {puzzle: hash, step: 0};
+    const given = hash.slice(at + 3);
+    const step = /^[0-9]+$/.test(given) ? Number(given) : NaN;
+    if (!(step >= 1 && step <= MOST_STEP)) {
+      throw new Refusal(`&k= must be a whole number of steps from 1 to ${MOST_STEP}, ` +
+                        `not "${given}"`);
+    }
+    return {puzzle: hash.slice(0, at), step};
+  }
   // The source a link in the address stands for, or null for none.
   function hashSource(hash) {
-    if (hash.startsWith('#p=')) return linkSource(hash);
-    if (hash.startsWith('#g=')) return seedSource(hash);
-    return null;
+    if (!hash.startsWith('#p=') && !hash.startsWith('#g=')) return null;
+    return async () => {
+      const moment = momentOf(hash);
+      const puzzle = await (moment.puzzle.startsWith('#p=') ? linkSource : seedSource)(moment.puzzle)();
+      if (moment.step) puzzle.holdAt = moment.step;
+      return puzzle;
+    };
   }
   window.addEventListener('hashchange', () => {
     const source = hashSource(location.hash);

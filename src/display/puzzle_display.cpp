@@ -103,7 +103,7 @@ void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
     timeline.noteCleared();
     // Not paused, the forward run goes straight on to the playback, as it always has; paused,
     // the step holds like any other.
-    if (isPaused()) {
+    if (isPaused() || holdAt > 0) {
       endStep(ShowStep::CLEAN_BOARD, 0);
     } else {
       timeline.endStep(ShowStep::CLEAN_BOARD);
@@ -244,6 +244,20 @@ void PuzzleDisplay::endStep(ShowStep kind, long milliseconds) {
   show.timeline.endStep(kind);
   if (show.timeline.isOpen())
     controls.stepEnded(kind);
+  if (holdAt > 0 && show.timeline.isOpen()) {
+    // The show's last step: the playback's last cell, or the failed search's retreat from the
+    // start cell.
+    const bool last = (kind == ShowStep::PLAYBACK &&
+                       show.playbackSteps == static_cast<long>(NUMERAL_SEQUENCE.size())) ||
+                      (kind == ShowStep::UNMARKED && pathCells.size() == 0);
+    // Short of the step asked for, the run goes straight on: no pause, no title.
+    if (show.timeline.reached() < holdAt && !last)
+      return;
+    holdAt = 0;
+    setPaused(true);
+    controls.sendStepPosition();
+    refreshTitle(true);
+  }
   refreshTitle();
   pause(static_cast<double>(milliseconds));
   controls.catchUp();

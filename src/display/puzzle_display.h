@@ -56,6 +56,10 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   // The pause before the playback, on the walk found.
   void pauseOnSolution();
 
+  // Runs the show with no pauses up to step `step` and holds it there, paused, as a paused run
+  // shows that step; a show that ends before it holds at its last step. 0 runs it as usual.
+  void holdAtStep(long step) { holdAt = step; }
+
   // Pauses the run and takes the board to a step of the show (held to the steps reached), as
   // the page's slider does.
   void goToStep(long step) { controls.goToStep(step); }
@@ -101,6 +105,7 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   std::vector<std::string> cellColors;
 
   std::vector<std::string> palette;  // the colours the timeline's cells are in, by index
+  long holdAt = 0;                   // the step to run to with no pauses, then hold (0: none)
 
   // Where the show stands, its title, and the controls for watching it.
   ShowState show;

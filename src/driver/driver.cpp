@@ -23,6 +23,7 @@ namespace {
 // The run itself, on the named puzzle file.
 void solveAndShow(const std::string& puzzleFile) {
   PuzzleDisplay display(windowOptionsFromEnvironment());
+  display.holdAtStep(holdStepFromEnvironment());
   std::cout << "Welcome to the Quillo puzzle solver." << std::endl;
 
   kit::Grid<char> grid;

@@ -36,6 +36,20 @@ double pauseScaleFromEnvironment() {
   return *scale;
 }
 
+long holdStepFromEnvironment() {
+  const char* setting = std::getenv("QUILLO_HOLD_AT_STEP");
+  if (setting == nullptr || *setting == '\0')
+    return 0;
+  const std::string_view text = setting;
+  const bool digits = text.find_first_not_of("0123456789") == std::string_view::npos;
+  const std::optional<double> step = digits ? numberIn(text) : std::nullopt;
+  if (!step || *step < 1 || *step > MAX_HOLD_STEP) {
+    kit::raiseError("QUILLO_HOLD_AT_STEP must be a whole number from 1 to " +
+                    std::to_string(MAX_HOLD_STEP) + ", not \"" + std::string(setting) + "\"");
+  }
+  return static_cast<long>(*step);
+}
+
 double zoomForDesktopScale(double desktopScale) {
   if (!(desktopScale > 0) || !std::isfinite(desktopScale))
     return MIN_ZOOM;

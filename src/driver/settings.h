@@ -7,6 +7,11 @@
 // kit::ErrorException for anything but a non-negative decimal number.
 double pauseScaleFromEnvironment();
 
+// QUILLO_HOLD_AT_STEP: the step of the show to run to with no pauses and hold at, paused; 0
+// when unset. Raises an error for anything but a whole number from 1 to MAX_HOLD_STEP.
+inline constexpr long MAX_HOLD_STEP = 2147483647;
+long holdStepFromEnvironment();
+
 // The zooms the board window is drawn at: 1 to 4 in steps of a quarter.
 inline constexpr double MIN_ZOOM = 1;
 inline constexpr double MAX_ZOOM = 4;

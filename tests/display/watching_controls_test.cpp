@@ -329,6 +329,49 @@ TEST_F(WatchingControlsTest, AFastPlaybackEndsOnItsLastStep) {
   }
 }
 
+// A link to a moment of the show: the run goes to its step with no pause at all, and holds
+// there paused; a show that ends first holds at its last step.
+TEST_F(WatchingControlsTest, AHeldRunGoesToItsStepWithNoPauseAndHoldsThere) {
+  const long search = 183 + 3 * 55;
+  const long whole = search + 2 + 183;  // the solution's pause, the clean board, the playback
+  const struct {
+    long step;
+    long held;
+    std::string title;
+  } cases[] = {
+      {1, 1, "Quillo - searching - walk 1/183, 1 cell entered, 0 dead ends, paused"},
+      {search + 1, search + 1, "Quillo - solved - 238 cells entered, 55 dead ends, paused"},
+      {search + 2, search + 2, "Quillo - solved - 238 cells entered, 55 dead ends, paused"},
+      {search + 7, search + 7, "Quillo - playing back - step 5/183, paused"},
+      {whole, whole, "Quillo - playing back - step 183/183, paused"},
+      {100000, whole, "Quillo - playing back - step 183/183, paused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    PuzzleDisplay& board = open(RunPhase::WAITING_FOR_CLICK);
+    board.holdAtStep(c.step);
+    expectError(
+        [&] {
+          board.setPhase(RunPhase::SEARCHING);
+          kit::Stack<coord> path;
+          ASSERT_TRUE(solvePuzzle(board, grid, NUMERAL_SEQUENCE, start, path));
+          board.setPhase(RunPhase::SOLVED);
+          board.pauseOnSolution();
+          board.drawBoard(grid);
+          board.setPhase(RunPhase::PLAYING_BACK);
+          while (!path.isEmpty())
+            board.showSolutionStep(path.pop());
+        },
+        NEVER);
+    // No pause ran its course on the way: the hold is the first wait of the show.
+    EXPECT_EQ(log->pauses, std::vector<double>{});
+    EXPECT_TRUE(board.isPaused());
+    EXPECT_EQ(board.stepsReached(), c.held);
+    EXPECT_EQ(board.shownStep(), c.held);
+    EXPECT_EQ(log->titles.back(), c.title);
+  }
+}
+
 TEST_F(WatchingControlsTest, AFailedSearchEndsOnItsFigures) {
   kit::Grid<char> unsolvable;
   coord from;

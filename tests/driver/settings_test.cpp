@@ -1,5 +1,5 @@
-// The settings read from the environment: what QUILLO_PAUSE_SCALE and QUILLO_ZOOM may be, and
-// the zoom that the desktop's scale gives.
+// The settings read from the environment: what QUILLO_PAUSE_SCALE, QUILLO_ZOOM and
+// QUILLO_HOLD_AT_STEP may be, and the zoom that the desktop's scale gives.
 #include "driver/settings.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +95,28 @@ TEST_F(SettingsTest, RefusesABadZoom) {
         "\"";
     expectError([] { zoomFromEnvironment(); }, message);
     expectError([] { windowOptionsFromEnvironment(); }, message);
+  }
+}
+
+TEST_F(SettingsTest, TheStepToHoldAtIsAWholeNumberFromOne) {
+  const struct {
+    std::optional<std::string> value;
+    long step;
+  } good[] = {{std::nullopt, 0}, {"", 0}, {"1", 1}, {"412", 412}, {"2147483647", 2147483647}};
+  for (const auto& c : good) {
+    SCOPED_TRACE(c.value.value_or("(unset)"));
+    const ScopedEnv setting("QUILLO_HOLD_AT_STEP", c.value);
+    EXPECT_EQ(holdStepFromEnvironment(), c.step);
+  }
+  const char* const bad[] = {"0",  "-3", "abc", "1.5",        "1e3",
+                             " 1", "1 ", "+2",  "2147483648", "99999999999999999999999"};
+  for (const char* value : bad) {
+    SCOPED_TRACE(value);
+    const ScopedEnv setting("QUILLO_HOLD_AT_STEP", value);
+    expectError([] { holdStepFromEnvironment(); },
+                std::string("QUILLO_HOLD_AT_STEP must be a whole number from 1 to 2147483647, "
+                            "not \"") +
+                    value + "\"");
   }
 }
 

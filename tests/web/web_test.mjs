@@ -141,9 +141,16 @@ async function download(page, selector) {
   const session = await page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
   await page.click(selector);
+  // The browser may show the file under its own name before it has written it: it is taken
+  // once it holds bytes and has stopped growing. (No file saved here is empty.)
+  let seen = -1;
   for (let waited = 0; waited < 10000; waited += 50) {
     const files = fs.readdirSync(folder).filter(f => !f.endsWith('.crdownload'));
-    if (files.length === 1) return fs.readFileSync(path.join(folder, files[0]));
+    if (files.length === 1) {
+      const bytes = fs.readFileSync(path.join(folder, files[0]));
+      if (bytes.length > 0 && bytes.length === seen) return bytes;
+      seen = bytes.length;
+    }
     await sleep(50);
   }
   assert.fail('nothing was downloaded');
@@ -1089,6 +1096,8 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
         const fetched = server.requests.slice(requests);
         assert.deepEqual(fetched.filter(u => u.endsWith('.txt')), [], name);
         await second.click('#edit');
+        // Its check line, once filled in, moves the buttons under it: click them after that.
+        await second.waitForSelector('#edit-check[data-solvable]', {timeout: STARTUP});
         const saved = await download(second, '#edit-download');
         assert.deepEqual(saved, bytes, `${name}: ${opened}`);
         await second.close();
@@ -1207,6 +1216,8 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
       await waitForRunEnd(page, QUICK_RUN);
       assert.equal(await consoleText(page), SOLVED_RUN, name);
       await page.click('#edit');
+      // Its check line, once filled in, moves the buttons under it: click them after that.
+      await page.waitForSelector('#edit-check[data-solvable]', {timeout: STARTUP});
       assert.deepEqual(await download(page, '#edit-download'), expected, name);
       // Copy link gives the seed link back for the puzzle as it came.
       await page.click('#copy-link');
@@ -1216,10 +1227,11 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
       await page.close();
     }
 
-    // "New puzzle" in the editor: the same bytes, the page answering while it is made.
+    // "New puzzle" in the editor: the same bytes.
     const page = await openPage('?scale=0');
     await waitForConsole(page, GREETING + PROMPT, STARTUP);
     await page.click('#edit');
+    await page.waitForSelector('#edit-check[data-solvable]', {timeout: STARTUP});
     const offered = await page.$eval('#new-seed', f => f.value);
     assert.match(offered, /^\d+$/);
     for (const [cols, rows, seconds, seed] of [[29, 29, '120.5', 9], [7, 29, null, 5]]) {
@@ -1298,6 +1310,108 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
       if (hash === '#g=1.0x5.7') {
         assert.equal(await accessibilityFaults(page), '', 'with a refused seed link');
       }
+      await page.close();
+    }
+  });
+
+  test('a link to a moment holds the show at its step exactly as a paused run shows it',
+       {timeout: CASE_LIMIT * 3}, async () => {
+    const link = '#g=1.16x12.42';
+    // The paused run: paused at once, then on to the solution a dead end at a time.
+    const page = await openPage('?scale=0.05' + link);
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await clickBoard(page);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => / paused$/.test(document.title), {timeout: STARTUP, polling: 5});
+    while (!(await page.title()).startsWith('Quillo - solved')) {
+      const before = await page.title();
+      await page.keyboard.press('PageDown');
+      await page.waitForFunction(t => document.title !== t && / paused$/.test(document.title),
+                                 {timeout: STARTUP, polling: 5}, before);
+    }
+    const reachedNow = () => page.evaluate(() => new Promise(resolve => setTimeout(
+        () => requestAnimationFrame(() => resolve(Number(document.getElementById('timeline').max))), 150)));
+    const solved = await reachedNow();
+    const reference = new Map();  // step: {shot, text}
+    reference.set(solved, {shot: await canvasShot(page), text: await consoleText(page)});
+    assert.equal(reference.get(solved).text, GREETING + PROMPT + '\n' + FOUND);
+    // The search's steps, taken back to: the first, and the first dead end.
+    await page.keyboard.press('Home');
+    await page.waitForFunction(() => / - step 1 of \d+ so far - /.test(document.title),
+                               {timeout: STARTUP, polling: 5});
+    reference.set(1, {shot: await canvasShot(page), text: GREETING + PROMPT + '\n'});
+    await page.keyboard.press('PageDown');
+    await page.waitForFunction(() => / - step (\d+) of \d+ so far - .*, 1 dead end\b/.test(document.title),
+                               {timeout: STARTUP, polling: 5});
+    const deadEnd = Number(/ - step (\d+) of /.exec(await page.title())[1]);
+    reference.set(deadEnd, {shot: await canvasShot(page), text: GREETING + PROMPT + '\n'});
+    // "Copy link to this step" gives the step the board shows.
+    await page.$eval('#link', f => { f.value = ''; });
+    await page.click('#copy-step-link');
+    await page.waitForFunction(() => document.getElementById('link').value !== '', {timeout: STARTUP});
+    assert.ok((await page.$eval('#link', f => f.value)).endsWith(`${link}&k=${deadEnd}`));
+    // The button keeps its own keys while it has the focus.
+    await page.evaluate(() => document.activeElement.blur());
+    // Then forward again from the solution, through the clean board and the playback to the
+    // show's last step, each step on its own.
+    await page.keyboard.press('End');
+    await page.waitForFunction(n => document.title.startsWith(`Quillo - solved - step ${n} of ${n} so far`),
+                               {timeout: STARTUP, polling: 5}, solved);
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await reachedNow(), solved + 1);
+    const played = solved + 1 + 183;
+    for (let step = solved + 2; step <= played; step++) {
+      const echoed = (await consoleText(page)).length;
+      await page.keyboard.press('ArrowRight');
+      if (step > solved + 2) {
+        await page.waitForFunction(n => document.getElementById('console').textContent.length === n,
+                                   {timeout: STARTUP, polling: 5}, echoed + 1);
+      } else {
+        await page.waitForFunction(() => document.title.startsWith('Quillo - playing back - ') &&
+                                         document.title.includes(' step 1/183'),
+                                   {timeout: STARTUP, polling: 5});
+      }
+      if (step === solved + 6 || step === played) {
+        reference.set(step, {shot: await canvasShot(page), text: await consoleText(page)});
+      }
+    }
+    assert.equal(await reachedNow(), played);
+    assert.equal(reference.get(played).text, SOLVED_RUN.slice(0, -2));
+    await page.close();
+
+    // Each link to a moment: the same picture and the same console, paused.
+    for (const [step, shown, note] of [
+      [1, 1, 'Held at step 1.'], [deadEnd, deadEnd, `Held at step ${deadEnd}.`],
+      [solved, solved, `Held at step ${solved}.`], [solved + 6, solved + 6, `Held at step ${solved + 6}.`],
+      [100000, played, `Step 100000 is past the show's end: held at its last step, ${played}.`],
+    ]) {
+      const held = await openPage(`?scale=0.05${link}&k=${step}`);
+      await held.waitForSelector('#held:not([hidden])', {timeout: STARTUP});
+      assert.equal(await held.$eval('#held', e => e.textContent), note);
+      assert.match(await held.title(), /(, | - )paused$/);
+      assert.equal(await held.$eval('#board', b => b.dataset.held), String(shown));
+      assert.equal(await consoleText(held), reference.get(shown).text, `step ${step}`);
+      assert.ok(samePicture(await canvasShot(held), reference.get(shown).shot), `step ${step}`);
+      if (step === solved + 6) {
+        assert.equal(await accessibilityFaults(held), '', 'held at a step');
+        // Resumed, the run goes on to its end as any other.
+        await held.keyboard.press('Space');
+        await waitForRunEnd(held, QUICK_RUN);
+        assert.equal(await consoleText(held), SOLVED_RUN);
+      }
+      assert.deepEqual(held.problems, []);
+      await held.close();
+    }
+  });
+
+  test('a bad &k= is refused, naming what is wrong, and nothing runs', {timeout: CASE_LIMIT},
+       async () => {
+    for (const given of ['-3', 'abc', '99999999999999', '2147483648', '1.5', '0', '']) {
+      const page = await openPage(`?scale=0#g=1.16x12.42&k=${given}`);
+      await page.waitForSelector('#console .error', {timeout: STARTUP});
+      assert.equal(await consoleText(page),
+                   `&k= must be a whole number of steps from 1 to 2147483647, not "${given}"\n`);
+      await nothingRuns(page);
       await page.close();
     }
   });

@@ -1,3 +1,7 @@
+// Supplies: a window that keeps every picture as a GIF frame and answers the click wait with a
+// click, text from the build's rasterizer, a clock moved by the pauses. Lacks: a screen, keys,
+// an error box and a step control.
+//
 // The recording platform and its GIF writer. Frames are encoded as the show runs and written
 // through a buffered file beside the target. A write that fails (a full disk) is found when
 // the recording finishes, so that it does not stop the show half way through a console line.

@@ -24,6 +24,10 @@
 inline constexpr int MAX_SPEED_EXPONENT = 4;   // 16 times
 inline constexpr int MIN_SPEED_EXPONENT = -3;  // 1/8 times
 
+// The steps marked on the platform's step control, by the numbers the page reads
+// (web/page.js: 0 a dead end, 1 the walk found).
+enum class StepMark { DEAD_END = 0, SOLUTION = 1 };
+
 class WatchControls {
  public:
   // What the controls ask of the board window: paint one cell (by its index, row by row) in

@@ -3,14 +3,10 @@
 // control. They act on the window's pauses and on the show's state, and repaint the board
 // through the board window's own painting when they take it to another step.
 //
-// The keys: Space pauses and resumes, Right or '.' steps while paused, '+' or '=' and '-'
-// double and halve the speed, '0' restores it, Escape or 'q' end the run as closing the window
-// does, Enter starts the search as the click does. Left or ',' goes one step back, Right or '.'
-// one forward, Page Up and Page Down to the previous and next dead end, Home to the first step
-// and End to the furthest one reached; each pauses the run. Going on past the furthest step (a
-// step, Page Down there, or Space) carries the run on; the steps in between are shown again at
-// their pace, and the program's own work (the search, the echo of the playback) goes on only
-// beyond them.
+// The keys and what they do are listed in watch_keys.h. Each move along the timeline pauses
+// the run. Going on past the furthest step (a step, Page Down there, or Space) carries the run
+// on; the steps in between are shown again at their pace, and the program's own work (the
+// search, the echo of the playback) goes on only beyond them.
 #pragma once
 
 #include <cstddef>

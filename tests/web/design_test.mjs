@@ -154,6 +154,34 @@ describe('the page\'s design in headless Chromium', {timeout: 600000}, () => {
     }
   });
 
+  test('in the dark scheme too, axe-core finds no violation in the page\'s other states',
+       {timeout: 120000}, async () => {
+    const audit = async (page, state) => assert.equal(await accessibilityFaults(page), '', state);
+    const page = await openAt(390, 'dark', `?puzzle=fixtures/${PUZZLE}`);
+    await page.click('#edit');
+    await page.waitForSelector('#edit-check[data-solvable]', {timeout: 15000});
+    await audit(page, 'with the editor open');
+    await page.click('#edit-pick');
+    await audit(page, 'choosing the start cell');
+    await page.click('#edit-pick');
+    await page.click('#edit');
+    await page.click('#copy-link');
+    await page.waitForSelector('#link-line:not([hidden])', {timeout: 15000});
+    await audit(page, 'with the link shown');
+    await page.click('#start');
+    await page.click('#pause');
+    await page.waitForFunction(() => /paused$/.test(document.title), {timeout: 15000});
+    await page.click('#step-back');
+    await audit(page, 'paused and stepped back');
+    await page.close();
+    const failing = await browser.newPage();
+    await failing.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'dark'}]);
+    await failing.goto(server.url + 'index.html?puzzle=fixtures/negative-rows.txt&scale=0');
+    await failing.waitForSelector('#error[open]', {timeout: 15000});
+    await audit(failing, 'with the error dialog and an error on the console');
+    await failing.close();
+  });
+
   test('the file button names the file picked, and loses the name when a bundled puzzle is chosen',
        {timeout: 60000}, async () => {
     const page = await openAt(390, 'light');

@@ -1,17 +1,28 @@
-// quillo-check [--walk] [--json] PUZZLE...: reads each puzzle file with the program's reader,
-// runs the program's search on it with a display that only counts, and prints one row per
-// file: its size, whether it can be solved, the cells entered and the dead ends, and how long
-// its show lasts at a pause scale of 1. --walk adds the walk shown; --json prints the same facts
-// as one JSON object per line, valid UTF-8 whatever the bytes of the file names: a name that is
-// not UTF-8 shows U+FFFD for each stray byte and comes with its exact bytes in "file_bytes".
+// quillo-check [--walk] [--json] [--without-memo[=LIMIT]] [--trace FILE] PUZZLE...: reads each
+// puzzle file with the program's reader, runs the program's search on it with a display that
+// only counts, and prints one row per file: its size, whether it can be solved, the cells
+// entered and the dead ends, the search's calls, those the memo refused and the longest prefix
+// of the text spelled, and how long its show lasts at a pause scale of 1. --walk adds the walk
+// shown; --without-memo also counts the calls the search would make with no memo, up to LIMIT;
+// --trace writes every call of the search to FILE, one JSON object a line. --json prints the
+// same facts as one JSON object per line, valid UTF-8 whatever the bytes of the file names: a
+// name that is not UTF-8 shows U+FFFD for each stray byte and comes with its exact bytes in
+// "file_bytes".
 //
-// Exit status: 0 when every file can be solved; 1 when one cannot or does not read; 2 for a
-// usage error (the reason and the usage line on standard error).
+// Exit status: 0 when every file can be solved; 1 when one cannot or does not read, or the trace
+// cannot be written out; 2 for a usage error (the reason and the usage line on standard error).
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <limits>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit/error.h"
@@ -21,12 +32,147 @@
 namespace {
 
 const std::string PROGRAM = "quillo-check";
-const std::string USAGE = "usage: quillo-check [--walk] [--json] PUZZLE...";
+const std::string USAGE =
+    "usage: quillo-check [--walk] [--json] [--without-memo[=LIMIT]] [--trace FILE] PUZZLE...";
+// How many calls --without-memo counts at most when no LIMIT is given.
+constexpr long long DEFAULT_WITHOUT_MEMO_LIMIT = 100'000'000;
 
 int usageError(const std::string& reason) {
   std::cerr << PROGRAM << ": " << reason << "\n" << USAGE << "\n";
   return 2;
 }
+
+// LIMIT of --without-memo=LIMIT: decimal digits only, from 1 to the largest count there is.
+std::optional<long long> parseLimit(std::string_view text) {
+  if (text.empty() || text.size() > 19)
+    return std::nullopt;
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    const int digit = c - '0';
+    if (value > (std::numeric_limits<long long>::max() - digit) / 10)
+      return std::nullopt;
+    value = value * 10 + digit;
+  }
+  if (value < 1)
+    return std::nullopt;
+  return value;
+}
+
+const char* eventName(CallEvent event) {
+  switch (event) {
+    case CallEvent::END:
+      return "end";
+    case CallEvent::OUTSIDE:
+      return "outside";
+    case CallEvent::LETTER:
+      return "letter";
+    case CallEvent::MEMO:
+      return "memo";
+    case CallEvent::ENTER:
+      return "enter";
+    case CallEvent::DEAD:
+      return "dead";
+  }
+  return "";
+}
+
+// The trace file: written under a temporary name beside it and put in its place only once
+// it is whole, so that a trace that fails, or a run that ends early, leaves nothing
+// half-written (and a file that was there before stays as it was).
+class TraceFile {
+ public:
+  // Empty when target cannot be written: reason then says why.
+  static std::optional<TraceFile> open(const std::filesystem::path& target, std::string& reason) {
+    std::error_code error;
+    if (target.filename().empty() || std::filesystem::is_directory(target, error)) {
+      reason = "it is a directory";
+      return std::nullopt;
+    }
+    std::random_device seed;
+    std::mt19937 numbers(seed());
+    for (int attempt = 0; attempt < 100; attempt++) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, ".%08x.part", static_cast<unsigned>(numbers()));
+      std::filesystem::path name = ".";
+      name += target.filename();
+      name += digits;
+      const std::filesystem::path temporary = target.parent_path() / name;
+      if (std::filesystem::exists(temporary, error))
+        continue;
+      errno = 0;
+      std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+      if (file == nullptr) {
+        reason = errno != 0 ? std::strerror(errno) : "it cannot be created";
+        return std::nullopt;
+      }
+      return TraceFile(target, temporary, file);
+    }
+    reason = "no free name for a temporary file beside it";
+    return std::nullopt;
+  }
+
+  TraceFile(TraceFile&& other)
+      : target_(std::move(other.target_)),
+        temporary_(std::move(other.temporary_)),
+        file_(std::exchange(other.file_, nullptr)) {}
+  TraceFile& operator=(TraceFile&&) = delete;
+  ~TraceFile() { discard(); }
+
+  void write(const coord& cell, int index, CallEvent event) {
+    std::fprintf(file_, "{\"index\":%d,\"row\":%d,\"col\":%d,\"event\":\"%s\"}\n", index,
+                 static_cast<int>(cell.row), static_cast<int>(cell.col), eventName(event));
+  }
+
+  // Puts the whole trace in the target's place; false, with nothing left, when it cannot.
+  bool finish(std::string& reason) {
+    errno = 0;
+    const bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+    const int writeError = errno;
+    const bool closed = std::fclose(std::exchange(file_, nullptr)) == 0;
+    if (!written || !closed) {
+      const int error = writeError != 0 ? writeError : errno;
+      reason = error != 0 ? std::strerror(error) : "it could not be written";
+      discard();
+      return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary_, target_, error);
+    if (error) {
+      reason = error.message();
+      discard();
+      return false;
+    }
+    temporary_.clear();
+    return true;
+  }
+
+  // Removes the temporary file, leaving the target as it was.
+  void discard() {
+    if (file_ != nullptr)
+      std::fclose(std::exchange(file_, nullptr));
+    if (!temporary_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary_, ignored);
+      temporary_.clear();
+    }
+  }
+
+ private:
+  TraceFile(std::filesystem::path target, std::filesystem::path temporary, std::FILE* file)
+      : target_(std::move(target)), temporary_(std::move(temporary)), file_(file) {}
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  std::FILE* file_;
+};
+
+struct Options {
+  bool withWalk = false;
+  bool json = false;
+  std::optional<long long> withoutMemoLimit;  // set by --without-memo
+};
 
 struct FileResult {
   std::string file;
@@ -35,9 +181,10 @@ struct FileResult {
   int cols = 0;
   int rows = 0;
   PuzzleCheck check;
+  CallsWithoutMemo withoutMemo;
 };
 
-FileResult checkFile(const std::string& file) {
+FileResult checkFile(const std::string& file, const Options& options, TraceFile* trace) {
   FileResult result;
   result.file = file;
   kit::Grid<char> grid;
@@ -51,7 +198,16 @@ FileResult checkFile(const std::string& file) {
   result.read = true;
   result.cols = grid.colCount();
   result.rows = grid.rowCount();
-  result.check = checkPuzzle(grid, start);
+  if (trace != nullptr) {
+    result.check = checkPuzzle(grid, start, [trace](const coord& cell, int index, CallEvent event) {
+      trace->write(cell, index, event);
+    });
+  } else {
+    result.check = checkPuzzle(grid, start);
+  }
+  if (options.withoutMemoLimit)
+    result.withoutMemo =
+        countCallsWithoutMemo(grid, NUMERAL_SEQUENCE, start, *options.withoutMemoLimit);
   return result;
 }
 
@@ -76,13 +232,23 @@ std::string padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-void printTable(const std::vector<FileResult>& results, bool withWalk) {
+// The calls without the memo: the count, or "> LIMIT" when the search would make more.
+std::string withoutMemoText(const CallsWithoutMemo& count) {
+  return (count.limitReached ? "> " : "") + std::to_string(count.calls);
+}
+
+void printTable(const std::vector<FileResult>& results, const Options& options) {
   std::size_t fileWidth = 4;
   for (const FileResult& result : results)
     fileWidth = std::max(fileWidth, result.file.size());
-  std::string header = padded("file", fileWidth) + "  " + padded("size", 11) + "  " +
-                       padded("solvable", 8) + "  " + padded("entered", 9) + "  " +
-                       padded("dead ends", 9) + "  show";
+  std::string header =
+      padded("file", fileWidth) + "  " + padded("size", 11) + "  " + padded("solvable", 8) + "  " +
+      padded("entered", 9) + "  " + padded("dead ends", 9) + "  " + padded("calls", 9) + "  " +
+      padded("memo hits", 9) + "  " + padded("deepest", 7) + "  " + padded("show", 9);
+  if (options.withoutMemoLimit)
+    header += "  without memo";
+  while (header.back() == ' ')
+    header.pop_back();
   std::cout << header << "\n";
   for (const FileResult& result : results) {
     std::string row = padded(result.file, fileWidth) + "  ";
@@ -93,10 +259,18 @@ void printTable(const std::vector<FileResult>& results, bool withWalk) {
       row += padded(std::to_string(result.cols) + " x " + std::to_string(result.rows), 11) + "  " +
              padded(check.solvable ? "yes" : "no", 8) + "  " +
              padded(std::to_string(check.cellsEntered), 9) + "  " +
-             padded(std::to_string(check.deadEnds), 9) + "  " + seconds(check.showMilliseconds);
+             padded(std::to_string(check.deadEnds), 9) + "  " +
+             padded(std::to_string(check.calls), 9) + "  " +
+             padded(std::to_string(check.memoHits), 9) + "  " +
+             padded(std::to_string(check.deepest), 7) + "  " +
+             padded(seconds(check.showMilliseconds), 9);
+      if (options.withoutMemoLimit)
+        row += "  " + withoutMemoText(result.withoutMemo);
+      while (row.back() == ' ')
+        row.pop_back();
     }
     std::cout << row << "\n";
-    if (withWalk && result.read && result.check.solvable)
+    if (options.withWalk && result.read && result.check.solvable)
       std::cout << "  walk: " << walkText(result.check.walk) << "\n";
   }
 }
@@ -213,7 +387,7 @@ std::string hexBytes(std::string_view text) {
   return hex;
 }
 
-void printJson(const std::vector<FileResult>& results, bool withWalk) {
+void printJson(const std::vector<FileResult>& results, const Options& options) {
   for (const FileResult& result : results) {
     std::string line = "{\"file\":" + jsonString(result.file);
     // A name that is not UTF-8 cannot be told apart from others by its text alone once its
@@ -229,8 +403,16 @@ void printJson(const std::vector<FileResult>& results, bool withWalk) {
               ",\"solvable\":" + (check.solvable ? "true" : "false") +
               ",\"entered\":" + std::to_string(check.cellsEntered) +
               ",\"deadEnds\":" + std::to_string(check.deadEnds) +
-              ",\"showMs\":" + std::to_string(check.showMilliseconds);
-      if (withWalk) {
+              ",\"showMs\":" + std::to_string(check.showMilliseconds) +
+              ",\"calls\":" + std::to_string(check.calls) +
+              ",\"memoHits\":" + std::to_string(check.memoHits) +
+              ",\"deepest\":" + std::to_string(check.deepest);
+      if (options.withoutMemoLimit) {
+        line +=
+            ",\"callsWithoutMemo\":" + std::to_string(result.withoutMemo.calls) +
+            ",\"withoutMemoLimitReached\":" + (result.withoutMemo.limitReached ? "true" : "false");
+      }
+      if (options.withWalk) {
         line += ",\"walk\":[";
         for (std::size_t i = 0; i < check.walk.size(); i++) {
           line += (i == 0 ? "[" : ",[") + std::to_string(check.walk[i].row) + "," +
@@ -246,8 +428,8 @@ void printJson(const std::vector<FileResult>& results, bool withWalk) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool withWalk = false;
-  bool json = false;
+  Options options;
+  std::optional<std::string> traceTarget;
   bool optionsEnded = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; i++) {
@@ -258,9 +440,29 @@ int main(int argc, char** argv) {
         return 0;
       }
       if (arg == "--walk") {
-        withWalk = true;
+        options.withWalk = true;
       } else if (arg == "--json") {
-        json = true;
+        options.json = true;
+      } else if (arg == "--without-memo") {
+        options.withoutMemoLimit = DEFAULT_WITHOUT_MEMO_LIMIT;
+      } else if (arg.starts_with("--without-memo=")) {
+        const std::string_view limit = arg.substr(arg.find('=') + 1);
+        options.withoutMemoLimit = parseLimit(limit);
+        if (!options.withoutMemoLimit) {
+          return usageError("--without-memo takes a LIMIT from 1 to " +
+                            std::to_string(std::numeric_limits<long long>::max()) +
+                            " calls, not \"" + std::string(limit) + "\"");
+        }
+      } else if (arg == "--trace" || arg.starts_with("--trace=")) {
+        if (arg == "--trace") {
+          if (i + 1 == argc)
+            return usageError("--trace needs a FILE to write the trace to");
+          traceTarget = argv[++i];
+        } else {
+          traceTarget = std::string(arg.substr(arg.find('=') + 1));
+        }
+        if (traceTarget->empty())
+          return usageError("--trace needs a FILE to write the trace to");
       } else if (arg == "--") {
         optionsEnded = true;
       } else {
@@ -272,21 +474,41 @@ int main(int argc, char** argv) {
   }
   if (files.empty())
     return usageError("no puzzle file given");
+  // A trace holds the calls of one search: of which puzzle would be lost with more.
+  if (traceTarget && files.size() > 1)
+    return usageError("--trace takes one PUZZLE, not " + std::to_string(files.size()));
+  std::string traceReason;
+  std::optional<TraceFile> trace =
+      traceTarget ? TraceFile::open(*traceTarget, traceReason) : std::nullopt;
+  if (traceTarget && !trace)
+    return usageError("cannot write the trace to \"" + *traceTarget + "\": " + traceReason);
 
   std::vector<FileResult> results;
   bool allSolvable = true;
   for (const std::string& file : files) {
-    results.push_back(checkFile(file));
+    results.push_back(checkFile(file, options, trace ? &*trace : nullptr));
     allSolvable = allSolvable && results.back().read && results.back().check.solvable;
   }
-  if (json)
-    printJson(results, withWalk);
+  bool traced = true;
+  if (trace) {
+    // A puzzle that does not read has no search to trace: no file is made for it.
+    std::string reason;
+    if (!results.back().read) {
+      trace->discard();
+    } else if (!trace->finish(reason)) {
+      std::cerr << PROGRAM << ": could not write the trace to \"" << *traceTarget
+                << "\": " << reason << "\n";
+      traced = false;
+    }
+  }
+  if (options.json)
+    printJson(results, options);
   else
-    printTable(results, withWalk);
+    printTable(results, options);
   std::cout << std::flush;
   if (!std::cout) {
     std::cerr << PROGRAM << ": could not write the results\n";
     return 1;
   }
-  return allSolvable ? 0 : 1;
+  return allSolvable && traced ? 0 : 1;
 }

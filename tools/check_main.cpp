@@ -34,6 +34,23 @@ namespace {
 const std::string PROGRAM = "quillo-check";
 const std::string USAGE =
     "usage: quillo-check [--walk] [--json] [--without-memo[=LIMIT]] [--trace FILE] PUZZLE...";
+const char* const HELP =
+    "Checks Quillo puzzles with the program's own reader and search, without a window. One row\n"
+    "per file: its size, whether it can be solved, the cells the search enters, the dead ends,\n"
+    "the calls of the search (the first included), the memo hits (calls refused because the\n"
+    "memo held their cell and position), the deepest prefix of the text an entry reached (183\n"
+    "when solved) and how long the show lasts.\n"
+    "  --walk                  add the walk shown under each solvable puzzle\n"
+    "  --json                  one JSON object per file instead (fields file, cols, rows,\n"
+    "                          solvable, entered, deadEnds, showMs, calls, memoHits, deepest)\n"
+    "  --without-memo[=LIMIT]  also count the calls the search would make with no memo, up to\n"
+    "                          LIMIT (default 100000000): callsWithoutMemo, and\n"
+    "                          withoutMemoLimitReached, true when it stopped at LIMIT\n"
+    "  --trace FILE            write every call of the search on the one PUZZLE to FILE, a JSON\n"
+    "                          line each: {\"index\":I,\"row\":R,\"col\":C,\"event\":E}, E one of\n"
+    "                          end, outside, letter, memo, enter, dead\n"
+    "Exit status: 0 when every file can be solved, 1 when one cannot or does not read, 2 for a\n"
+    "usage error.\n";
 // How many calls --without-memo counts at most when no LIMIT is given.
 constexpr long long DEFAULT_WITHOUT_MEMO_LIMIT = 100'000'000;
 
@@ -436,7 +453,7 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
       if (arg == "--help" || arg == "-h") {
-        std::cout << USAGE << "\n";
+        std::cout << USAGE << "\n" << HELP;
         return 0;
       }
       if (arg == "--walk") {

@@ -739,7 +739,13 @@ TEST(CheckTool, RejectsBadArgumentsWithTheUsageLine) {
   EXPECT_EQ(folderEntries(scratch.path()), std::vector<std::string>{});
   const ToolRun help = check("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, USAGE);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind(USAGE, 0), 0u) << help.out;
+  for (const char* word :
+       {"--walk ", "--json ", "--without-memo[=LIMIT] ", "--trace FILE ", "memoHits", "deepest",
+        "callsWithoutMemo", "withoutMemoLimitReached", "outside, letter, memo, enter, dead"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
 }
 
 }  // namespace

@@ -12,20 +12,16 @@
 // Exit status: 0 when every file can be solved; 1 when one cannot or does not read, or the trace
 // cannot be written out; 2 for a usage error (the reason and the usage line on standard error).
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "kit/error.h"
+#include "kit/file_access.h"
 #include "reader/puzzle_file.h"
 #include "search/puzzle_check.h"
 
@@ -95,95 +91,11 @@ const char* eventName(CallEvent event) {
   return "";
 }
 
-// The trace file: written under a temporary name beside it and put in its place only once
-// it is whole, so that a trace that fails, or a run that ends early, leaves nothing
-// half-written (and a file that was there before stays as it was).
-class TraceFile {
- public:
-  // Empty when target cannot be written: reason then says why.
-  static std::optional<TraceFile> open(const std::filesystem::path& target, std::string& reason) {
-    std::error_code error;
-    if (target.filename().empty() || std::filesystem::is_directory(target, error)) {
-      reason = "it is a directory";
-      return std::nullopt;
-    }
-    std::random_device seed;
-    std::mt19937 numbers(seed());
-    for (int attempt = 0; attempt < 100; attempt++) {
-      char digits[16];
-      std::snprintf(digits, sizeof digits, ".%08x.part", static_cast<unsigned>(numbers()));
-      std::filesystem::path name = ".";
-      name += target.filename();
-      name += digits;
-      const std::filesystem::path temporary = target.parent_path() / name;
-      if (std::filesystem::exists(temporary, error))
-        continue;
-      errno = 0;
-      std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
-      if (file == nullptr) {
-        reason = errno != 0 ? std::strerror(errno) : "it cannot be created";
-        return std::nullopt;
-      }
-      return TraceFile(target, temporary, file);
-    }
-    reason = "no free name for a temporary file beside it";
-    return std::nullopt;
-  }
-
-  TraceFile(TraceFile&& other)
-      : target_(std::move(other.target_)),
-        temporary_(std::move(other.temporary_)),
-        file_(std::exchange(other.file_, nullptr)) {}
-  TraceFile& operator=(TraceFile&&) = delete;
-  ~TraceFile() { discard(); }
-
-  void write(const coord& cell, int index, CallEvent event) {
-    std::fprintf(file_, "{\"index\":%d,\"row\":%d,\"col\":%d,\"event\":\"%s\"}\n", index,
-                 static_cast<int>(cell.row), static_cast<int>(cell.col), eventName(event));
-  }
-
-  // Puts the whole trace in the target's place; false, with nothing left, when it cannot.
-  bool finish(std::string& reason) {
-    errno = 0;
-    const bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-    const int writeError = errno;
-    const bool closed = std::fclose(std::exchange(file_, nullptr)) == 0;
-    if (!written || !closed) {
-      const int error = writeError != 0 ? writeError : errno;
-      reason = error != 0 ? std::strerror(error) : "it could not be written";
-      discard();
-      return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary_, target_, error);
-    if (error) {
-      reason = error.message();
-      discard();
-      return false;
-    }
-    temporary_.clear();
-    return true;
-  }
-
-  // Removes the temporary file, leaving the target as it was.
-  void discard() {
-    if (file_ != nullptr)
-      std::fclose(std::exchange(file_, nullptr));
-    if (!temporary_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary_, ignored);
-      temporary_.clear();
-    }
-  }
-
- private:
-  TraceFile(std::filesystem::path target, std::filesystem::path temporary, std::FILE* file)
-      : target_(std::move(target)), temporary_(std::move(temporary)), file_(file) {}
-
-  std::filesystem::path target_;
-  std::filesystem::path temporary_;
-  std::FILE* file_;
-};
+// One line of the trace.
+void writeCall(std::FILE* trace, const coord& cell, int index, CallEvent event) {
+  std::fprintf(trace, "{\"index\":%d,\"row\":%d,\"col\":%d,\"event\":\"%s\"}\n", index,
+               static_cast<int>(cell.row), static_cast<int>(cell.col), eventName(event));
+}
 
 struct Options {
   bool withWalk = false;
@@ -201,7 +113,7 @@ struct FileResult {
   CallsWithoutMemo withoutMemo;
 };
 
-FileResult checkFile(const std::string& file, const Options& options, TraceFile* trace) {
+FileResult checkFile(const std::string& file, const Options& options, std::FILE* trace) {
   FileResult result;
   result.file = file;
   kit::Grid<char> grid;
@@ -217,7 +129,7 @@ FileResult checkFile(const std::string& file, const Options& options, TraceFile*
   result.rows = grid.rowCount();
   if (trace != nullptr) {
     result.check = checkPuzzle(grid, start, [trace](const coord& cell, int index, CallEvent event) {
-      trace->write(cell, index, event);
+      writeCall(trace, cell, index, event);
     });
   } else {
     result.check = checkPuzzle(grid, start);
@@ -494,27 +406,33 @@ int main(int argc, char** argv) {
   // A trace holds the calls of one search: of which puzzle would be lost with more.
   if (traceTarget && files.size() > 1)
     return usageError("--trace takes one PUZZLE, not " + std::to_string(files.size()));
-  std::string traceReason;
-  std::optional<TraceFile> trace =
-      traceTarget ? TraceFile::open(*traceTarget, traceReason) : std::nullopt;
-  if (traceTarget && !trace)
-    return usageError("cannot write the trace to \"" + *traceTarget + "\": " + traceReason);
+  // The trace is written beside its file and takes its place only once it is whole, so that a
+  // trace that fails, or a run that ends early, leaves nothing half-written.
+  std::optional<kit::FileReplacement> trace;
+  if (traceTarget) {
+    try {
+      trace.emplace(*traceTarget, "cannot write the trace to \"" + *traceTarget + "\": ");
+    } catch (const kit::ErrorException& error) {
+      return usageError(error.message());
+    }
+  }
 
   std::vector<FileResult> results;
   bool allSolvable = true;
   for (const std::string& file : files) {
-    results.push_back(checkFile(file, options, trace ? &*trace : nullptr));
+    results.push_back(checkFile(file, options, trace ? trace->file() : nullptr));
     allSolvable = allSolvable && results.back().read && results.back().check.solvable;
   }
   bool traced = true;
   if (trace) {
     // A puzzle that does not read has no search to trace: no file is made for it.
-    std::string reason;
-    if (!results.back().read) {
-      trace->discard();
-    } else if (!trace->finish(reason)) {
-      std::cerr << PROGRAM << ": could not write the trace to \"" << *traceTarget
-                << "\": " << reason << "\n";
+    try {
+      if (results.back().read)
+        trace->commit();
+      else
+        trace->discard();
+    } catch (const kit::ErrorException& error) {
+      std::cerr << PROGRAM << ": " << error.message() << "\n";
       traced = false;
     }
   }

@@ -47,7 +47,9 @@ struct CallHash : CountingOnly {
   std::uint64_t hash = 14695981039346656037u;
   long calls = 0;
   void noteCall(const coord& cell, int index, CallEvent event) {
-    calls++;
+    // A call that entered its cell is told of again when it fails.
+    if (event != CallEvent::DEAD)
+      calls++;
     for (const long part : {static_cast<long>(cell.row), static_cast<long>(cell.col),
                             static_cast<long>(index), static_cast<long>(event)}) {
       hash = (hash ^ static_cast<std::uint64_t>(part)) * 1099511628211u;

@@ -13,6 +13,7 @@
 // cannot be written out; 2 for a usage error (the reason and the usage line on standard error).
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -22,6 +23,7 @@
 
 #include "kit/error.h"
 #include "kit/file_access.h"
+#include "kit/record/removed_on_signal.h"
 #include "reader/puzzle_file.h"
 #include "search/puzzle_check.h"
 
@@ -408,10 +410,18 @@ int main(int argc, char** argv) {
     return usageError("--trace takes one PUZZLE, not " + std::to_string(files.size()));
   // The trace is written beside its file and takes its place only once it is whole, so that a
   // trace that fails, or a run that ends early, leaves nothing half-written.
+  // A signal that ends the run (Ctrl+C on a long trace) removes the temporary file too.
+  std::optional<kit::TemporaryRemovedOnSignal> removedOnSignal;
   std::optional<kit::FileReplacement> trace;
   if (traceTarget) {
     try {
-      trace.emplace(*traceTarget, "cannot write the trace to \"" + *traceTarget + "\": ");
+      trace.emplace(*traceTarget, "cannot write the trace to \"" + *traceTarget + "\": ",
+                    [&removedOnSignal](const std::filesystem::path& temporary) {
+                      if (temporary.empty())
+                        removedOnSignal.reset();
+                      else
+                        removedOnSignal.emplace(temporary);
+                    });
     } catch (const kit::ErrorException& error) {
       return usageError(error.message());
     }
@@ -435,6 +445,7 @@ int main(int argc, char** argv) {
       std::cerr << PROGRAM << ": " << error.message() << "\n";
       traced = false;
     }
+    removedOnSignal.reset();
   }
   if (options.json)
     printJson(results, options);

@@ -6,8 +6,9 @@
 const STORE = 'quillo-v1';
 // What the page needs to open and run at all, stored when the worker is installed.
 const PAGE = ['index.html', 'quillo.css', 'page.js', 'editor.js', 'quillo.js', 'quillo.wasm',
-              'quillo-check.js', 'quillo-check.wasm', 'generate-worker.js', 'quillo-generate.js',
-              'quillo-generate.wasm', 'quillo-puzzle.txt', 'manifest.webmanifest', 'icon.svg'];
+              'quillo-check.js', 'quillo-check.wasm', 'looks.js', 'generate-worker.js',
+              'quillo-generate.js', 'quillo-generate.wasm', 'quillo-puzzle.txt',
+              'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', event => {
   event.waitUntil(caches.open(STORE).then(store => store.addAll(PAGE)).then(() => self.skipWaiting()));

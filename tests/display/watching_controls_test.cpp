@@ -391,4 +391,27 @@ TEST_F(WatchingControlsTest, AFailedSearchEndsOnItsFigures) {
                                     ", " + plural(counts.deadEnds(), "dead end", "dead ends"));
 }
 
+// A failed search's last step is its retreat from the start cell: a run held past the end of
+// its show holds there, on the plain board.
+TEST_F(WatchingControlsTest, AHeldRunPastTheEndOfAFailedSearchHoldsAtItsLastStep) {
+  kit::Grid<char> unsolvable;
+  coord from;
+  readPuzzleFile(unsolvable, from, QUILLO_SOURCE_DIR "/puzzles/no-solution.txt");
+  CountingDisplay counts;
+  kit::Stack<coord> path;
+  ASSERT_FALSE(solvePuzzle(counts, unsolvable, NUMERAL_SEQUENCE, from, path));
+  const long whole = counts.cellsEntered() + 2 * counts.deadEnds();
+
+  PuzzleDisplay& board = open(RunPhase::WAITING_FOR_CLICK);
+  board.drawBoard(unsolvable);
+  board.holdAtStep(whole + 1000);
+  board.setPhase(RunPhase::SEARCHING);
+  expectError([&] { solvePuzzle(board, unsolvable, NUMERAL_SEQUENCE, from, path); }, NEVER);
+  EXPECT_EQ(log->pauses, std::vector<double>{});
+  EXPECT_TRUE(board.isPaused());
+  EXPECT_EQ(board.stepsReached(), whole);
+  EXPECT_EQ(board.shownStep(), whole);
+  EXPECT_EQ(board.walk().size(), 0);
+}
+
 }  // namespace

@@ -317,6 +317,14 @@ std::map<std::string, Entry> snapshot(const fs::path& folder) {
   return entries;
 }
 
+// A file holding "old" with exactly mode; false where the system will not give it that mode.
+bool withMode(const fs::path& file, mode_t mode) {
+  std::ofstream(file) << "old";
+  struct stat facts {};
+  return ::chmod(file.c_str(), mode) == 0 && ::stat(file.c_str(), &facts) == 0 &&
+         (facts.st_mode & 07777) == mode;
+}
+
 // What may be at show.gif when the program is asked to record there.
 struct TargetCase {
   std::string name;
@@ -340,6 +348,11 @@ const TargetCase TARGETS[] = {
        }
        return true;
      },
+     "show.gif", ""},
+    // Every permission bit is handed on, the set-group-ID and sticky bits with the others.
+    {"SetGroupIdFile", [](const fs::path& folder) { return withMode(folder / "show.gif", 02750); },
+     "show.gif", ""},
+    {"StickyFile", [](const fs::path& folder) { return withMode(folder / "show.gif", 01604); },
      "show.gif", ""},
     {"LinkToAFile",
      [](const fs::path& folder) {

@@ -47,7 +47,7 @@ msi=(wixl msitools)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
   test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}" "${installed[@]}") ;;
-  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev "${display[@]}" "${web[@]}") ;;
+  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev gifsicle "${display[@]}" "${web[@]}") ;;
   fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
   package) packages=("${build[@]}" "${package[@]}") ;;
   lintian) packages=(lintian) ;;

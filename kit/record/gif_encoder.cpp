@@ -129,7 +129,91 @@ struct GifEncoder::Stream {
       EGifCloseFile(gif_, nullptr);
   }
 
-  void addFrame(const Picture& canvas, PixelRect rect, int delay) {
+  // A frame is held back until the next one shows that the picture has changed: until then
+  // each wait that shows the same picture only lengthens it.
+  void addFrame(const Picture& canvas, const PixelRect& rect, int delay) {
+    if (pending_.pixels.empty()) {
+      pending_ = canvas;
+      pendingChange_ = {0, 0, canvas.width, canvas.height};
+      pendingDelay_ = delay;
+      return;
+    }
+    if (!differs(canvas, pending_, rect)) {
+      if (pendingDelay_ + delay <= GIF_MAX_DELAY) {
+        pendingDelay_ += delay;
+        return;
+      }
+      // Too long for one frame: the same picture again, for the rest.
+      writePending();
+      pendingDelay_ = delay;
+      return;
+    }
+    writePending();
+    copyRect(canvas, pending_, rect);
+    pendingChange_ = rect;
+    pendingDelay_ = delay;
+  }
+
+  void close() {
+    if (!pending_.pixels.empty())
+      writePending();
+    int error = 0;
+    GifFileType* gif = std::exchange(gif_, nullptr);
+    if (EGifCloseFile(gif, &error) != GIF_OK)
+      encodingFailed(error);
+  }
+
+ private:
+  static void copyRect(const Picture& from, Picture& to, const PixelRect& rect) {
+    for (int y = rect.top; y < rect.bottom; y++) {
+      const std::uint32_t* row = from.row(y);
+      std::copy(row + rect.left, row + rect.right,
+                to.pixels.begin() + (static_cast<std::ptrdiff_t>(y) * to.width + rect.left));
+    }
+  }
+
+  static bool differs(const Picture& a, const Picture& b, const PixelRect& rect) {
+    for (int y = rect.top; y < rect.bottom; y++) {
+      if (!std::equal(a.row(y) + rect.left, a.row(y) + rect.right, b.row(y) + rect.left))
+        return true;
+    }
+    return false;
+  }
+
+  // The smallest rectangle within rect that holds every pixel where a and b differ; empty when
+  // none does.
+  static PixelRect differingPart(const Picture& a, const Picture& b, const PixelRect& rect) {
+    PixelRect part;
+    for (int y = rect.top; y < rect.bottom; y++) {
+      const std::uint32_t* rowA = a.row(y);
+      const std::uint32_t* rowB = b.row(y);
+      int left = rect.left;
+      while (left < rect.right && rowA[left] == rowB[left])
+        left++;
+      if (left == rect.right)
+        continue;
+      int right = rect.right;
+      while (rowA[right - 1] == rowB[right - 1])
+        right--;
+      part = unite(part, {left, y, right, y + 1});
+    }
+    return part;
+  }
+
+  // Writes the frame held back: the first whole, each later one as the part of the picture
+  // that differs from what the frames before it left on the screen.
+  void writePending() {
+    if (shown_.pixels.empty()) {
+      writeFrame(pending_, pendingChange_, pendingDelay_);
+      shown_ = pending_;
+    } else {
+      writeFrame(pending_, differingPart(pending_, shown_, pendingChange_), pendingDelay_);
+      copyRect(pending_, shown_, pendingChange_);
+    }
+    pendingChange_ = {};
+  }
+
+  void writeFrame(const Picture& canvas, PixelRect rect, int delay) {
     if (rect.isEmpty())
       rect = {0, 0, 1, 1};
     const int width = rect.right - rect.left;
@@ -177,13 +261,6 @@ struct GifEncoder::Stream {
     }
   }
 
-  void close() {
-    int error = 0;
-    GifFileType* gif = std::exchange(gif_, nullptr);
-    if (EGifCloseFile(gif, &error) != GIF_OK)
-      encodingFailed(error);
-  }
-
   static int writeBytes(GifFileType* gif, const GifByteType* bytes, int count) {
     auto* file = static_cast<std::FILE*>(gif->UserData);
     // A short write leaves the file's error flag set; it is reported when the file closes.
@@ -223,6 +300,13 @@ struct GifEncoder::Stream {
   std::string refusal_;
   GifFileType* gif_ = nullptr;
   Palette global_;
+  // What the frames written so far leave on the screen.
+  Picture shown_;
+  // The frame held back: its picture, the part of it that may differ from shown_, and how
+  // long it stands, in hundredths of a second.
+  Picture pending_;
+  PixelRect pendingChange_;
+  int pendingDelay_ = 0;
 };
 
 GifEncoder::GifEncoder(std::FILE* file, std::string refusal)

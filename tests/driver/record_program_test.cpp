@@ -182,8 +182,8 @@ TEST_F(RecordProgram, RecordsTheBundledPuzzleWithNoDisplay) {
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(entries(), (std::vector<std::string>{"quillo-puzzle.txt", "show.gif"}));
 
-  // One frame for the click, one per feedback call of the search, the second before the
-  // playback, one per cell played back, and the last board.
+  // One frame for the click, one per feedback call of the search (the last of which stands on
+  // for the second before the playback), one per cell played back, and the last board.
   kit::Grid<char> grid;
   coord start;
   readPuzzleFile(grid, start, (folder / "quillo-puzzle.txt").string());
@@ -191,8 +191,8 @@ TEST_F(RecordProgram, RecordsTheBundledPuzzleWithNoDisplay) {
   kit::Stack<coord> walk;
   ASSERT_TRUE(solvePuzzle(counting, grid, NUMERAL_SEQUENCE, start, walk));
   const GifAnimation gif = decodeGif(folder / "show.gif");
-  EXPECT_EQ(gif.frames.size(), 1 + static_cast<std::size_t>(counting.feedbackCalls()) + 1 +
-                                   NUMERAL_SEQUENCE.size() + 1);
+  EXPECT_EQ(gif.frames.size(),
+            1 + static_cast<std::size_t>(counting.feedbackCalls()) + NUMERAL_SEQUENCE.size() + 1);
   EXPECT_TRUE(gif.loopsForever);
   EXPECT_LT(fs::file_size(folder / "show.gif"), 2u * 1024 * 1024);
 }

@@ -1,6 +1,7 @@
 // The recording platform on a small graphics window, decoded back with giflib: one frame per
-// wait with that wait's delay, frames that hold only what changed, exact colours up to 256 a
-// frame and the nearest palette colour beyond, and a file that appears only when complete.
+// change of the picture, as long as the waits that show it, frames that hold only what
+// changed, exact colours up to 256 a frame and the nearest palette colour beyond, and a file
+// that appears only when complete.
 #include "kit/record/gif_recording.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gif_frames.h"
@@ -39,7 +41,7 @@ class Recording : public ::testing::Test {
   const fs::path target = folder / "show.gif";
 };
 
-TEST_F(Recording, EachWaitIsOneFrameOfWhatChangedTimedByItsPause) {
+TEST_F(Recording, EachChangeIsOneFrameOfWhatChangedTimedByItsWaits) {
   kit::GifRecording recording(target);
   kit::installPlatform(recording.platform());
   // What the screens must show, drawn along with the window.
@@ -56,8 +58,9 @@ TEST_F(Recording, EachWaitIsOneFrameOfWhatChangedTimedByItsPause) {
     window.fillRectangle(20, 10, 4, 6);
     expected.fillRect({20, 10, 24, 16}, RED);
     window.pause(20);
-    screens.push_back(expected);
-    window.pause(100);  // nothing changed
+    window.pause(100);  // nothing changed: the same frame stands longer
+    window.fillRectangle(20, 10, 4, 6);
+    window.pause(30);  // drawn again in the same colour: nothing changed either
     screens.push_back(expected);
     window.setColor("#44aa44");
     window.fillRectangle(0, 0, 2, 2);
@@ -81,12 +84,11 @@ TEST_F(Recording, EachWaitIsOneFrameOfWhatChangedTimedByItsPause) {
   EXPECT_EQ(gif.width, 40);
   EXPECT_EQ(gif.height, 30);
   EXPECT_TRUE(gif.loopsForever);
-  ASSERT_EQ(gif.frames.size(), 5u);
-  const std::vector<int> delays = {100, 2, 10, 100, 200};
-  // The first frame is the whole window; each later one only the rectangle that changed, and
-  // a frame where nothing did is a single pixel.
+  ASSERT_EQ(gif.frames.size(), 4u);
+  const std::vector<int> delays = {100, 2 + 10 + 3, 100, 200};
+  // The first frame is the whole window; each later one only the rectangle that changed.
   const std::vector<kit::PixelRect> rects = {
-      {0, 0, 40, 30}, {20, 10, 24, 16}, {0, 0, 1, 1}, {0, 0, 32, 22}, {10, 25, 13, 28}};
+      {0, 0, 40, 30}, {20, 10, 24, 16}, {0, 0, 32, 22}, {10, 25, 13, 28}};
   gif.play([&](std::size_t i, const GifFrame& frame, const GifScreen& screen) {
     EXPECT_EQ(frame.delay, delays[i]) << "frame " << i;
     EXPECT_EQ(frame.rect, rects[i]) << "frame " << i;
@@ -116,16 +118,46 @@ TEST_F(Recording, ThePauseScaleIsInTheDelays) {
         options.pauseScale = c.scale;
         kit::GraphicsWindow window(8, 8, options);
         window.waitForClick();
-        for (const double ms : {20.0, 100.0, 1000.0}) {
-          window.fillRectangle(0, 0, 1, 1);  // something to show in every frame
+        // Something new to show in every frame.
+        for (const auto& [ms, colour] :
+             {std::pair{20.0, "#2222aa"}, {100.0, "#ff4444"}, {1000.0, "#44aa44"}}) {
+          window.setColor(colour);
+          window.fillRectangle(0, 0, 1, 1);
           window.pause(ms);
         }
+        // And the last picture another.
+        window.setColor("#000000");
+        window.fillRectangle(1, 1, 1, 1);
       }
       kit::installPlatform(nullptr);
       recording.finish();
     }
     EXPECT_EQ(decodeGif(target).delays(), c.delays) << "pause scale " << c.scale;
   }
+}
+
+// A picture that stands longer than one frame's longest delay (65535 hundredths) takes as
+// many frames of the same picture as it needs, so that its time stays exact.
+TEST_F(Recording, AStillPictureLongerThanOneFrameHoldsTakesMoreFrames) {
+  kit::GifRecording recording(target);
+  kit::installPlatform(recording.platform());
+  {
+    kit::GraphicsWindow window(8, 6);
+    window.setColor("#2222aa");
+    window.fillRectangle(2, 1, 3, 3);
+    window.waitForClick();
+    window.pause(700000);  // held to 65535 hundredths, as any one wait is
+    window.pause(700000);
+  }
+  kit::installPlatform(nullptr);
+  recording.finish();
+  const GifAnimation gif = decodeGif(target);
+  EXPECT_EQ(gif.delays(), (std::vector<int>{100, 65535, 65535, 200}));
+  kit::Image expected(8, 6, WHITE);
+  expected.fillRect({2, 1, 5, 4}, BLUE);
+  gif.play([&](std::size_t i, const GifFrame&, const GifScreen& screen) {
+    EXPECT_TRUE(sameScreen(screen, expected)) << "frame " << i;
+  });
 }
 
 TEST(GifDelay, MillisecondsGoToTheNearestHundredthAndNeverBelowTwo) {
@@ -174,8 +206,9 @@ TEST_F(Recording, AFrameOfMoreThan256ColoursGetsTheNearestOfItsPalette) {
   kit::installPlatform(nullptr);
   recording.finish();
 
+  // The click's picture, the change after it, which stands to the end.
   const GifAnimation gif = decodeGif(target);
-  ASSERT_EQ(gif.frames.size(), 3u);
+  ASSERT_EQ(gif.frames.size(), 2u);
   auto distance = [](const kit::Rgb& a, const kit::Rgb& b) {
     const int dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
     return dr * dr + dg * dg + db * db;
@@ -251,7 +284,8 @@ TEST_F(Recording, AnExistingFileIsReplacedOnlyByACompleteRecording) {
   recording.finish();
   EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"show.gif"});
   EXPECT_EQ(readFile(target).substr(0, 6), "GIF89a");
-  EXPECT_EQ(decodeGif(target).frames.size(), 2u);
+  // One picture, for the click's second and the last two.
+  EXPECT_EQ(decodeGif(target).delays(), std::vector<int>{300});
 }
 
 TEST_F(Recording, ARecordingHoldsOneWindowAndNeedsOne) {

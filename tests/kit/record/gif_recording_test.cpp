@@ -19,6 +19,7 @@
 
 #include "gif_frames.h"
 #include "kit/backend.h"
+#include "kit/color.h"
 #include "kit/graphics_window.h"
 #include "kit/platform.h"
 #include "test_support.h"
@@ -157,6 +158,44 @@ TEST_F(Recording, AStillPictureLongerThanOneFrameHoldsTakesMoreFrames) {
   expected.fillRect({2, 1, 5, 4}, BLUE);
   gif.play([&](std::size_t i, const GifFrame&, const GifScreen& screen) {
     EXPECT_TRUE(sameScreen(screen, expected)) << "frame " << i;
+  });
+}
+
+// Two changes far apart on a board of many colours: the frame spans both, and the pixels
+// between them, which did not change, are transparent rather than written again.
+TEST_F(Recording, PixelsThatDidNotChangeInAFramesRectangleAreTransparentWhereThatIsSmaller) {
+  kit::GifRecording recording(target);
+  kit::installPlatform(recording.platform());
+  kit::Image expected(64, 4, WHITE);
+  {
+    kit::GraphicsWindow window(64, 4);
+    for (int x = 0; x < 64; x++) {  // a stripe of its own colour in every column
+      char colour[8];
+      std::snprintf(colour, sizeof colour, "#%02x%02x%02x", x * 4, 255 - x * 4, (x * 37) % 256);
+      window.setColor(colour);
+      window.fillRectangle(x, 0, 1, 4);
+      expected.fillRect({x, 0, x + 1, 4}, kit::parseColor(colour));
+    }
+    window.waitForClick();
+    window.setColor("#ff4444");
+    window.fillRectangle(0, 1, 1, 1);
+    window.fillRectangle(63, 1, 1, 1);
+    expected.fillRect({0, 1, 1, 2}, RED);
+    expected.fillRect({63, 1, 64, 2}, RED);
+  }
+  kit::installPlatform(nullptr);
+  recording.finish();
+  const GifAnimation gif = decodeGif(target);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  const GifFrame& change = gif.frames[1];
+  EXPECT_EQ(change.rect, (kit::PixelRect{0, 1, 64, 2}));
+  ASSERT_EQ(change.pixels.size(), 64u);
+  EXPECT_EQ(std::count(change.pixels.begin(), change.pixels.end(), TRANSPARENT_PIXEL), 62);
+  EXPECT_LE(change.colors.size(), 2u) << "the map holds the changed colour and the transparent";
+  gif.play([&](std::size_t i, const GifFrame&, const GifScreen& screen) {
+    if (i == 1) {
+      EXPECT_TRUE(sameScreen(screen, expected));
+    }
   });
 }
 

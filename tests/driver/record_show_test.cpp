@@ -20,7 +20,6 @@
 
 #include "display/puzzle_display.h"
 #include "driver/driver.h"
-#include "gif_frames.h"
 #include "headless_run.h"
 #include "kit/color.h"
 #include "kit/entry.h"
@@ -32,7 +31,9 @@
 #include "search/path_search.h"
 #include "support/board_layout.h"
 #include "support/console_text.h"
-#include "test_support.h"
+#include "support/files.h"
+#include "support/gif_frames.h"
+#include "support/scoped_env.h"
 #include "tools/puzzle_generator.h"
 
 namespace fs = std::filesystem;

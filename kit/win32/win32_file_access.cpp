@@ -1,8 +1,6 @@
 // The file service on Windows: files reached by their UTF-16 names; a replaced file hands
 // nothing on, a symbolic link is not followed, and a device is never written to.
 #include <cerrno>
-#include <fstream>
-#include <ios>
 #include <system_error>
 
 #include "kit/error.h"
@@ -14,14 +12,7 @@
 namespace kit {
 
 std::unique_ptr<std::istream> openToRead(const std::filesystem::path& path, int& error) {
-  errno = 0;
-  auto stream = std::make_unique<std::ifstream>(path, std::ios::binary);
-  if (!*stream) {
-    error = errno;
-    return nullptr;
-  }
-  error = 0;
-  return stream;
+  return file_system::openWithFileStream(path, error);
 }
 
 namespace file_system {

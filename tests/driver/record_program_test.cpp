@@ -182,8 +182,8 @@ TEST_F(RecordProgram, RecordsTheBundledPuzzleWithNoDisplay) {
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(entries(), (std::vector<std::string>{"quillo-puzzle.txt", "show.gif"}));
 
-  // One frame for the click, one per feedback call of the search, the second before the
-  // playback, one per cell played back, and the last board.
+  // One frame for the click, one per feedback call of the search (the last of which stands on
+  // for the second before the playback), one per cell played back, and the last board.
   kit::Grid<char> grid;
   coord start;
   readPuzzleFile(grid, start, (folder / "quillo-puzzle.txt").string());
@@ -191,8 +191,8 @@ TEST_F(RecordProgram, RecordsTheBundledPuzzleWithNoDisplay) {
   kit::Stack<coord> walk;
   ASSERT_TRUE(solvePuzzle(counting, grid, NUMERAL_SEQUENCE, start, walk));
   const GifAnimation gif = decodeGif(folder / "show.gif");
-  EXPECT_EQ(gif.frames.size(), 1 + static_cast<std::size_t>(counting.feedbackCalls()) + 1 +
-                                   NUMERAL_SEQUENCE.size() + 1);
+  EXPECT_EQ(gif.frames.size(),
+            1 + static_cast<std::size_t>(counting.feedbackCalls()) + NUMERAL_SEQUENCE.size() + 1);
   EXPECT_TRUE(gif.loopsForever);
   EXPECT_LT(fs::file_size(folder / "show.gif"), 2u * 1024 * 1024);
 }
@@ -317,6 +317,14 @@ std::map<std::string, Entry> snapshot(const fs::path& folder) {
   return entries;
 }
 
+// A file holding "old" with exactly mode; false where the system will not give it that mode.
+bool withMode(const fs::path& file, mode_t mode) {
+  std::ofstream(file) << "old";
+  struct stat facts {};
+  return ::chmod(file.c_str(), mode) == 0 && ::stat(file.c_str(), &facts) == 0 &&
+         (facts.st_mode & 07777) == mode;
+}
+
 // What may be at show.gif when the program is asked to record there.
 struct TargetCase {
   std::string name;
@@ -340,6 +348,11 @@ const TargetCase TARGETS[] = {
        }
        return true;
      },
+     "show.gif", ""},
+    // Every permission bit is handed on, the set-group-ID and sticky bits with the others.
+    {"SetGroupIdFile", [](const fs::path& folder) { return withMode(folder / "show.gif", 02750); },
+     "show.gif", ""},
+    {"StickyFile", [](const fs::path& folder) { return withMode(folder / "show.gif", 01604); },
      "show.gif", ""},
     {"LinkToAFile",
      [](const fs::path& folder) {

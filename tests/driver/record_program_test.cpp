@@ -140,8 +140,8 @@ class RecordProgram : public ::testing::Test {
   }
 
   // The words before a command that run it with an empty /dev: a mount namespace of its own
-  // (as the user's own root, for a user who is not root) with a new tmpfs over /dev. Empty
-  // where this system lets the test make no such namespace.
+  // (as the user's own root, for a user who is not root) with a new tmpfs over /dev.
+  // canRunWithoutNullDevice says whether this system lets the test make one.
   static std::vector<std::string> withoutNullDevice() {
     std::vector<std::string> words{"unshare", "--mount"};
     if (::geteuid() != 0)

@@ -204,6 +204,9 @@ describe('the page\'s design in headless Chromium', {timeout: 600000}, () => {
       await page.click('#start');
       await page.click('#pause');
       await page.waitForFunction(() => /paused$/.test(document.title), {timeout: 15000});
+      // The slider is enabled on the page's next frame after the first step, not with the title.
+      await page.waitForFunction(() => !document.getElementById('timeline').disabled,
+                                 {timeout: 15000});
       // From the top of the page: a click on its margin puts the keyboard's starting point there.
       await page.mouse.click(2, 2);
       const seen = [];

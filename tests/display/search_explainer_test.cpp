@@ -12,7 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "display/inspector_panel.h"
+#include "display/puzzle_display.h"
+#include "kit/color.h"
 #include "kit/grid.h"
+#include "kit/headless/headless_platform.h"
 #include "kit/stack.h"
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
@@ -326,6 +330,68 @@ TEST_F(SmallShow, DeadCountsAreThoseOfTheStepShown) {
   const std::vector<std::uint8_t> afterDeadEnd = {0, 1, 0, 0, 0, 0};
   EXPECT_EQ(display.explainer.deadCountsAt(3), afterDeadEnd);
   EXPECT_EQ(display.explainer.deadCountsAt(11), afterDeadEnd);
+}
+
+// The panel drawn beside a board-sized area in a window of its own: what it paints, and that it
+// paints nothing outside itself.
+struct PanelPicture {
+  int panelPixels = 0;  // of each colour asked about, inside the panel
+  bool outsideTouched = false;
+};
+
+PanelPicture drawPanel(const SearchExplainer& explainer, long step, double zoom, bool legend,
+                       const std::string& color) {
+  kit::installHeadlessPlatform();
+  kit::WindowOptions options;
+  options.zoom = zoom;
+  kit::GraphicsWindow window(WINDOW_SIZE + PANEL_WIDTH, WINDOW_SIZE, options);
+  // The board's area is filled with a colour the panel never uses, to see that it stays.
+  window.setColor("#123456");
+  window.fillRectangle(0, 0, WINDOW_SIZE, WINDOW_SIZE);
+  drawInspectorPanel(window, WINDOW_SIZE, WINDOW_SIZE, {&explainer, explainer.at(step), legend});
+  const kit::Image& image = window.image();
+  const kit::Rgb want = kit::parseColor(color);
+  const int boardRight = static_cast<int>(std::lround(WINDOW_SIZE * zoom));
+  PanelPicture picture;
+  for (int y = 0; y < image.height(); y++) {
+    for (int x = 0; x < image.width(); x++) {
+      if (x < boardRight)
+        picture.outsideTouched |= image.pixel(x, y) != kit::Rgb{0x12, 0x34, 0x56};
+      else
+        picture.panelPixels += image.pixel(x, y) == want;
+    }
+  }
+  kit::installPlatform(nullptr);
+  return picture;
+}
+
+TEST_F(SmallShow, PanelMarksTheTextInTheBoardsColoursAndStaysInItsPlace) {
+  struct Case {
+    long step;
+    bool legend;
+    const std::string& color;
+    bool shown;
+  };
+  const Case cases[] = {
+      {2, false, PATH_COLOR, true},       // the walk's part of the text
+      {2, false, PATH_HEAD_COLOR, true},  // the position sought next
+      {2, false, DEAD_END_COLOR, false},  // nothing has failed
+      {3, false, DEAD_END_COLOR, true},   // the position that failed
+      {10, false, PLAYBACK_HEAD_COLOR, true},
+      {10, false, PLAYBACK_TRAIL_COLOR, true},
+      {10, false, PATH_COLOR, false},
+      {3, false, MEMO_SHADES[0], false},  // the legend only with the shading
+      {3, true, MEMO_SHADES[0], true},
+      {3, true, MEMO_SHADES[2], true},
+  };
+  for (double zoom : {1.0, 2.0}) {
+    for (const Case& c : cases) {
+      const PanelPicture picture = drawPanel(display.explainer, c.step, zoom, c.legend, c.color);
+      EXPECT_FALSE(picture.outsideTouched) << "step " << c.step << " zoom " << zoom;
+      EXPECT_EQ(picture.panelPixels > 0, c.shown)
+          << "step " << c.step << " zoom " << zoom << " " << c.color;
+    }
+  }
 }
 
 TEST(SearchExplainer, ACallThatDoesNotFollowClosesIt) {

@@ -65,6 +65,7 @@ class QuietableWindow : public kit::PlatformWindow {
     if (!quiet)
       window_->setTitle(title);
   }
+  bool resize(int width, int height) override { return window_->resize(width, height); }
   void discardPendingInput() override { window_->discardPendingInput(); }
   kit::WindowEvent nextEvent(std::optional<kit::Clock::time_point> deadline) override {
     if (quiet && deadline)

@@ -27,6 +27,10 @@ class PlatformWindow {
   // recording keeps it as its last picture. Must not throw.
   virtual void closing(const Image& /*image*/, const PixelRect& /*changed*/) {}
   virtual void setTitle(const std::string& title) = 0;
+  // Makes the window's drawing area width x height pixels, keeping its place on the screen;
+  // the next present is then of the whole image. False, changing nothing, on a platform whose
+  // window keeps the size it opened with (a recording).
+  virtual bool resize(int /*width*/, int /*height*/) { return false; }
   // Where a show that can be gone through step by step stands, for a platform with a control
   // that moves along it (the page's slider): steps 1 to reached so far, the board showing
   // position. A platform with no such control ignores it, and the marks too.

@@ -142,6 +142,28 @@ GraphicsWindow::~GraphicsWindow() {
   window_->closing(image_, takeChanged());
 }
 
+bool GraphicsWindow::resize(double width, double height) {
+  const int pixelsWide = nearestPixel(width * zoom_);
+  const int pixelsHigh = nearestPixel(height * zoom_);
+  if (pixelsWide < 1 || pixelsHigh < 1)
+    return false;
+  if (pixelsWide == image_.width() && pixelsHigh == image_.height())
+    return true;
+  if (!window_->resize(pixelsWide, pixelsHigh))
+    return false;
+  Image resized(pixelsWide, pixelsHigh, WHITE);
+  const int keptWide = std::min(pixelsWide, image_.width());
+  const int keptHigh = std::min(pixelsHigh, image_.height());
+  resized.copyFrom(image_, keptWide, keptHigh);
+  image_ = std::move(resized);
+  clearClip();
+  shown_.assign(image_.data(),
+                image_.data() + static_cast<std::ptrdiff_t>(image_.width()) * image_.height());
+  drawn_.clear();
+  presentWhole();
+  return true;
+}
+
 void GraphicsWindow::erase() {
   image_.fill(WHITE);
   noteDrawn({0, 0, image_.width(), image_.height()});

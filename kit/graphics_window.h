@@ -36,6 +36,11 @@ class GraphicsWindow {
   GraphicsWindow(const GraphicsWindow&) = delete;
   GraphicsWindow& operator=(const GraphicsWindow&) = delete;
 
+  // Makes the drawing area width x height window units, keeping what is drawn where the old and
+  // the new areas overlap (from the top-left corner), white where the area grows. False,
+  // changing nothing, when the platform's window cannot change its size; the clip is cleared.
+  bool resize(double width, double height);
+
   // Fills the whole drawing area with the background colour (white).
   void erase();
   // The colour of every later drawing operation: "#rrggbb" or a colour name.

@@ -244,6 +244,17 @@ mergeInto(LibraryManager.library, {
 
   // Copies the rectangle [left, right) x [top, bottom) of a width x height image of 0x00RRGGBB
   // words onto the canvas.
+  // The canvas takes the drawing area's new size; what it showed is lost, and the present that
+  // follows sends the whole image.
+  quillo_window_resize__deps: ['$quilloWeb'],
+  quillo_window_resize: function(width, height, scale) {
+    const canvas = Module['canvas'];
+    if (!canvas) return;
+    canvas.width = width;
+    canvas.height = height;
+    canvas.style.width = (width / scale) + 'px';
+  },
+
   quillo_window_present__deps: ['$quilloWeb'],
   quillo_window_present: function(pixels, width, left, top, right, bottom) {
     const began = quilloWeb.profile ? performance.now() : 0;

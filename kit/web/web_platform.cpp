@@ -16,6 +16,7 @@
 
 extern "C" {
 bool quillo_window_open(int width, int height, double scale);
+void quillo_window_resize(int width, int height, double scale);
 void quillo_window_present(const std::uint32_t* pixels, int width, int left, int top, int right,
                            int bottom);
 void quillo_window_set_title(const char* title);
@@ -58,6 +59,11 @@ class WebWindow : public PlatformWindow {
   }
 
   void setTitle(const std::string& title) override { quillo_window_set_title(title.c_str()); }
+
+  bool resize(int width, int height) override {
+    quillo_window_resize(width, height, quillo_desktop_scale());
+    return true;
+  }
 
   // The page's slider counts in 32 bits, as the page's events do: a show longer than that (two
   // years at the normal pace) is not one a page will see.

@@ -100,6 +100,15 @@ class Win32Window : public PlatformWindow {
     }
   }
 
+  bool resize(int width, int height) override {
+    releaseImage();
+    width_ = width;
+    height_ = height;
+    createImage();
+    fitClientArea();
+    return true;
+  }
+
   void setTitle(const std::string& title) override {
     SetWindowTextW(window_, wideFromUtf8(title).c_str());
   }

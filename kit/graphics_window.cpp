@@ -440,6 +440,16 @@ void GraphicsWindow::setTitle(const std::string& title) {
   titleTime_ += now() - start;
 }
 
+void GraphicsWindow::drawOffThePause(const std::function<void()>& work) {
+  if (waiting_) {
+    work();
+    return;
+  }
+  const Clock::time_point start = now();
+  work();
+  titleTime_ += now() - start;
+}
+
 Clock::time_point GraphicsWindow::now() const {
   return window_->now();
 }

@@ -97,6 +97,9 @@ class GraphicsWindow {
   // the screen takes is: a title kept up to date never lengthens the show, however slowly the
   // system takes it (about a millisecond under Wine, where a pause is 20).
   void setTitle(const std::string& title);
+  // Runs work, which draws; run between two waits, its time is taken off the next pause, as a
+  // title's is, so that drawing beside the board never lengthens the show.
+  void drawOffThePause(const std::function<void()>& work);
   // For a platform with a control that moves through the show (PlatformWindow's).
   void showStepPosition(long position, long reached);
   void markStep(long step, StepMark mark);

@@ -311,6 +311,10 @@ class SdlWindow : public PlatformWindow {
         return Key::ESCAPE;
       case SDLK_q:
         return Key::Q;
+      case SDLK_i:
+        return Key::I;
+      case SDLK_m:
+        return Key::M;
       case SDLK_RETURN:
       case SDLK_KP_ENTER:
         return Key::ENTER;

@@ -42,12 +42,12 @@ mergeInto(LibraryManager.library, {
     STEP_CHOSEN: 6,
     KEY: {SPACE: 0, RIGHT: 1, PERIOD: 2, PLUS: 3, EQUALS: 4, MINUS: 5, ZERO: 6, ESCAPE: 7, Q: 8,
           LEFT: 9, COMMA: 10, PAGE_UP: 11, PAGE_DOWN: 12, HOME: 13, END: 14, ENTER: 15,
-          OTHER: 16},
+          I: 16, M: 17, OTHER: 18},
     // The key of KEY that each of the browser's key names stands for.
     KEYS: {' ': 'SPACE', 'ArrowRight': 'RIGHT', '.': 'PERIOD', '+': 'PLUS', '=': 'EQUALS',
            '-': 'MINUS', '0': 'ZERO', 'Escape': 'ESCAPE', 'q': 'Q', 'Q': 'Q', 'ArrowLeft': 'LEFT',
            ',': 'COMMA', 'PageUp': 'PAGE_UP', 'PageDown': 'PAGE_DOWN', 'Home': 'HOME',
-           'End': 'END', 'Enter': 'ENTER'},
+           'End': 'END', 'Enter': 'ENTER', 'i': 'I', 'I': 'I', 'm': 'M', 'M': 'M'},
 
     // Where a measuring page (bench/web_bench.mjs) wants the run's time to go: when it has set
     // globalThis.quilloProfile to an object, the waits, the presents, the titles and the text

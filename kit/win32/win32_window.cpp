@@ -293,6 +293,10 @@ class Win32Window : public PlatformWindow {
         return Key::ESCAPE;
       case 'Q':
         return Key::Q;
+      case 'I':
+        return Key::I;
+      case 'M':
+        return Key::M;
       case VK_RETURN:
         return Key::ENTER;
       default:

@@ -264,6 +264,8 @@ std::vector<std::uint8_t> SearchExplainer::deadCountsAt(long step) const {
 }
 
 std::size_t SearchExplainer::memoryBytes() const {
+  if (!open_)
+    return 0;
   std::size_t bytes =
       chars_.capacity() + events_.capacity() + stepEvents_.capacity() * sizeof(std::uint32_t) +
       kinds_.capacity() * sizeof(ShowStep) + deadCells_.capacity() * sizeof(std::uint32_t) +

@@ -5,9 +5,10 @@
 //
 // The keys: Space pauses and resumes, Right or '.' steps while paused, '+' or '=' and '-'
 // double and halve the speed, '0' restores it, Escape or 'q' end the run as closing the window
-// does, Enter starts the search as the click does. Left or ',' goes one step back, Right or '.'
-// one forward, Page Up and Page Down to the previous and next dead end, Home to the first step
-// and End to the furthest one reached; each pauses the run. Going on past the furthest step (a
+// does, Enter starts the search as the click does, 'i' opens and closes the inspector panel
+// and 'm' turns the memo's shading on the board on and off. Left or ',' goes one step back, Right
+// or '.' one forward, Page Up and Page Down to the previous and next dead end, Home to the first
+// step and End to the furthest one reached; each pauses the run. Going on past the furthest step (a
 // step, Page Down there, or Space) carries the run on; the steps in between are shown again at
 // their pace, and the program's own work (the search, the echo of the playback) goes on only
 // beyond them.
@@ -31,6 +32,9 @@ class WatchControls {
   struct Board {
     std::function<void(std::size_t cell, ShowTimeline::Color color)> paintCell;
     std::function<void(bool atOnce)> refreshTitle;
+    // The inspector panel opened or closed, the memo's shading on the board turned on or off.
+    std::function<void()> togglePanel;
+    std::function<void()> toggleShading;
   };
 
   // Takes the window's keys and step control. The pause scale the window has now is the one

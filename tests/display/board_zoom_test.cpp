@@ -16,7 +16,8 @@
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
 #include "support/board_layout.h"
-#include "test_support.h"
+#include "support/grids.h"
+#include "support/images.h"
 
 namespace {
 

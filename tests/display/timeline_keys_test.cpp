@@ -15,7 +15,9 @@
 #include "reader/puzzle_file.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"
-#include "test_support.h"
+#include "support/grids.h"
+#include "support/images.h"
+#include "support/window_events.h"
 
 namespace {
 

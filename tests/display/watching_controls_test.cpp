@@ -16,7 +16,8 @@
 #include "reader/puzzle_file.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"
-#include "test_support.h"
+#include "support/expect_error.h"
+#include "support/window_events.h"
 
 namespace {
 

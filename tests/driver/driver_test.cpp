@@ -19,7 +19,8 @@
 #include "kit/headless/headless_platform.h"
 #include "search/path_search.h"
 #include "support/console_text.h"
-#include "test_support.h"
+#include "support/files.h"
+#include "support/window_events.h"
 
 namespace fs = std::filesystem;
 

@@ -27,13 +27,13 @@
 #include <thread>
 #include <vector>
 
-#include "gif_frames.h"
 #include "kit/stack.h"
 #include "reader/puzzle_file.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"
 #include "support/console_text.h"
 #include "support/files.h"
+#include "support/gif_frames.h"
 #include "tools/puzzle_generator.h"
 #include "tools/tool_run.h"
 

@@ -18,7 +18,6 @@
 
 #include "display/puzzle_display.h"
 #include "driver/driver.h"
-#include "gif_frames.h"
 #include "headless_run.h"
 #include "kit/color.h"
 #include "kit/entry.h"
@@ -29,7 +28,9 @@
 #include "search/path_search.h"
 #include "support/board_layout.h"
 #include "support/console_text.h"
-#include "test_support.h"
+#include "support/files.h"
+#include "support/gif_frames.h"
+#include "support/scoped_env.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "kit/headless/headless_platform.h"
-#include "test_support.h"
+#include "support/expect_error.h"
+#include "support/scoped_env.h"
 
 namespace {
 

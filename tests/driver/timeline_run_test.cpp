@@ -21,7 +21,8 @@
 #include "reader/puzzle_file.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"
-#include "test_support.h"
+#include "support/scoped_env.h"
+#include "support/window_events.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "kit/graphics_window.h"
 #include "kit/platform.h"
 #include "kit/system_font.h"
-#include "test_support.h"
+#include "support/scoped_env.h"
 
 namespace {
 

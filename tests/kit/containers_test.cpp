@@ -9,7 +9,8 @@
 #include "kit/map.h"
 #include "kit/stack.h"
 #include "kit/vector.h"
-#include "test_support.h"
+#include "support/expect_error.h"
+#include "support/grids.h"
 
 namespace {
 

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "kit/file_name.h"
-#include "test_support.h"
+#include "support/expect_error.h"
+#include "support/files.h"
+#include "support/grids.h"
 
 #if defined(__unix__)
 #include <sys/resource.h>

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "reader/puzzle_file.h"
-#include "test_support.h"
+#include "support/expect_error.h"
+#include "support/files.h"
+#include "support/grids.h"
 
 namespace {
 

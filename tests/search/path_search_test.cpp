@@ -14,7 +14,7 @@
 #include "kit/error.h"
 #include "reader/puzzle_file.h"
 #include "search_reference.h"
-#include "test_support.h"
+#include "support/grids.h"
 
 namespace {
 

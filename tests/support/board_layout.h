@@ -9,14 +9,17 @@
 #include <algorithm>
 #include <cmath>
 
+// The side of the window's square drawing area at zoom 1, in pixels (and in units).
+inline constexpr int WINDOW_SIDE = 504;
+
 // The pixel boundary nearest to a position in pixels: floor(v + 0.5).
 inline int nearest(double v) {
   return static_cast<int>(std::floor(v + 0.5));
 }
 
 struct BoardLayout {
-  static constexpr double WINDOW_SIZE = 504;  // units across and down the drawing area
-  static constexpr double BOARD_WIDTH = 468;  // units the columns share
+  static constexpr double WINDOW_SIZE = WINDOW_SIDE;  // units across and down the drawing area
+  static constexpr double BOARD_WIDTH = 468;          // units the columns share
 
   double cellSize;  // in units, as are the offsets of the board's top-left corner
   double xOffset;

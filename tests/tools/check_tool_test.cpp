@@ -23,7 +23,8 @@
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
 #include "search_reference.h"
-#include "test_support.h"
+#include "support/files.h"
+#include "support/scoped_env.h"
 #include "tool_run.h"
 
 namespace {

@@ -16,7 +16,9 @@
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
 #include "search/puzzle_check.h"
-#include "test_support.h"
+#include "support/expect_error.h"
+#include "support/files.h"
+#include "support/grids.h"
 
 namespace {
 

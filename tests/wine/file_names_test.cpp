@@ -104,7 +104,7 @@ TEST_P(FileNamesTest, ThePuzzleIsReadAndTheRecordingWrittenUnderExactlyTheirName
       runProgram("quillo.exe", {"--record", name.recording, name.puzzle}, dir.path(), *server);
   ASSERT_TRUE(run.status.has_value()) << "the recording did not end";
   EXPECT_TRUE(run.status->exited && run.status->code == 0) << run.status->describe();
-  EXPECT_EQ(run.out, crlf(kSolvedRun));
+  EXPECT_EQ(run.out, crlf(SOLVED_RUN));
   EXPECT_EQ(run.err, "");
   // Nothing else beside them: no name mangled into question marks, no temporary file left.
   std::vector<std::string> expected = {name.puzzle, name.recording};

@@ -345,7 +345,7 @@ class InstallerTest : public testing::TestWithParam<Scope> {
                  unixPath(shortcut.workingFolder),
                  "",
                  -1});
-    ASSERT_TRUE(run.waitUntil([&] { return run.out() == crlf(kGreeting) + kPrompt; }, kStartup))
+    ASSERT_TRUE(run.waitUntil([&] { return run.out() == crlf(GREETING) + PROMPT; }, kStartup))
         << quoted(run.out()) << quoted(run.err());
     const auto window = server->findWindowNamed("Quillo", kFindWindow);
     ASSERT_TRUE(window.has_value()) << "no window titled Quillo";
@@ -359,7 +359,7 @@ class InstallerTest : public testing::TestWithParam<Scope> {
     const auto status = run.waitForExit(kQuickRun);
     ASSERT_TRUE(status.has_value()) << "the run did not end" << quoted(run.out());
     EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-    EXPECT_EQ(run.out(), crlf(kSolvedRun));
+    EXPECT_EQ(run.out(), crlf(SOLVED_RUN));
     EXPECT_EQ(run.err(), "");
   }
 

@@ -10,46 +10,13 @@
 #include <vector>
 
 #include "program_run.h"
+#include "window_fixture.h"
 #include "windows_text.h"
 #include "x_session.h"
 
 namespace {
 
 using namespace xvfb;
-
-const std::string kGreetingLine = crlf(kGreeting);
-const std::string kStarted = kGreetingLine + kPrompt + "\r\n";
-const std::string kSolvedOutput = crlf(kSolvedRun);
-
-// Where the Windows client area lies in the X window. With no window manager Wine draws the
-// frame itself: a border as wide on the left, the right and the bottom, and the caption
-// above.
-struct ClientArea {
-  int left = 0;
-  int top = 0;
-};
-
-std::optional<ClientArea> clientAreaOf(const WindowInfo& info) {
-  const int spare = info.width - kWindowSize;
-  if (spare < 0 || spare % 2 != 0)
-    return std::nullopt;
-  const ClientArea area{spare / 2, info.height - kWindowSize - spare / 2};
-  if (area.top < area.left)
-    return std::nullopt;
-  return area;
-}
-
-// The client area's pixels out of a screenshot of the whole X window.
-Screenshot crop(const Screenshot& shot, const ClientArea& area) {
-  Screenshot client;
-  client.width = kWindowSize;
-  client.height = kWindowSize;
-  for (int y = 0; y < kWindowSize; y++) {
-    for (int x = 0; x < kWindowSize; x++)
-      client.pixels.push_back(shot.at(area.left + x, area.top + y));
-  }
-  return client;
-}
 
 // The inner boxes of the board's cells that show a colour, as the screen has them now.
 int cellsShowing(const Screenshot& client, const Puzzle& puzzle, const Rgb& colour) {
@@ -65,109 +32,54 @@ int cellsShowing(const Screenshot& client, const Puzzle& puzzle, const Rgb& colo
   return count;
 }
 
-class WineWindowTest : public testing::Test {
+// Wine's window around the Windows client area: with no window manager Wine draws the frame
+// itself, a border as wide on the left, the right and the bottom, and the caption above. Its
+// console lines end with CR LF, and the pointer's arrival is given a moment to reach the
+// program (Wine's own processes stand between it and the launcher the test started).
+class WineWindowTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    std::string why;
-    server = sharedServer(&why);
-    ASSERT_NE(server, nullptr) << why;
-  }
+  std::string console(const std::string& text) const override { return crlf(text); }
 
-  std::vector<std::string> env(const std::string& pauseScale = "") const {
-    if (pauseScale.empty())
-      return server->environment();
-    return server->environment({"QUILLO_PAUSE_SCALE=" + pauseScale});
-  }
-
-  // The client area as the screen shows it now, or nothing if the window cannot be read.
-  std::optional<Screenshot> captureClient() {
-    const auto info = server->windowInfo(window);
-    const auto shot = server->capture(window);
-    if (!info || !shot)
+  std::optional<DrawingArea> drawingAreaOf(const WindowInfo& info) const override {
+    const int spare = info.width - WINDOW_SIDE;
+    if (spare < 0 || spare % 2 != 0)
       return std::nullopt;
-    const auto area = clientAreaOf(*info);
-    if (!area)
+    const DrawingArea client{spare / 2, info.height - WINDOW_SIDE - spare / 2, WINDOW_SIDE,
+                             WINDOW_SIDE};
+    if (client.top < client.left)
       return std::nullopt;
-    return crop(*shot, *area);
+    return client;
   }
 
-  // Waits for the prompt, the window and the board on the screen: the click wait has begun.
-  testing::AssertionResult reachClickWait(ProgramRun& run) {
-    if (!run.waitForStdout(kGreetingLine + kPrompt, kStartup))
-      return testing::AssertionFailure() << "no prompt" << run.describe();
-    const auto found = server->findWindowNamed("Quillo", kFindWindow);
-    if (!found)
-      return testing::AssertionFailure() << "no visible window titled Quillo";
-    window = *found;
-    const auto info = server->windowInfo(window);
-    if (!info || !clientAreaOf(*info)) {
-      return testing::AssertionFailure()
-             << "the window's size leaves no 504 x 504 client area: "
-             << (info ? std::to_string(info->width) + " x " + std::to_string(info->height) : "?");
-    }
-    area = *clientAreaOf(*info);
-    const auto deadline = Clock::now() + kBoardShown;
-    while (Clock::now() < deadline) {
-      if (const auto shot = captureClient()) {
-        if (std::count(shot->pixels.begin(), shot->pixels.end(), kGray) > 0)
-          return testing::AssertionSuccess();
-      }
-      run.process().waitUntil([] { return false; }, milliseconds(50));
-    }
-    return testing::AssertionFailure() << "the board never appeared in the window";
-  }
-
-  // Clicks in the middle of the board, once the pointer's arrival has been taken in.
-  testing::AssertionResult clickToStart(ProgramRun& run) {
-    std::string why;
-    const int x = area.left + kWindowSize / 2;
-    const int y = area.top + kWindowSize / 2;
-    if (!server->moveMouse(window, x, y, &why))
-      return testing::AssertionFailure() << "xdotool mousemove failed: " << why;
+  testing::AssertionResult pointerTakenIn(ProgramRun& run) override {
     run.process().waitUntil([] { return false; }, milliseconds(300));
-    if (!server->click(window, x, y, &why))
-      return testing::AssertionFailure() << "xdotool click failed: " << why;
-    if (!run.waitForStdoutStart(kStarted, kStartup))
-      return testing::AssertionFailure() << "the click did not start the search" << run.describe();
     return testing::AssertionSuccess();
-  }
-
-  // The close button's request, and a prompt, quiet end with status 0.
-  void closeAndExpectCleanExit(ProgramRun& run) {
-    ASSERT_TRUE(server->requestClose(window)) << "the window does not accept WM_DELETE_WINDOW";
-    const auto status = run.process().waitForExit(kPromptExit);
-    ASSERT_TRUE(status.has_value()) << "still running " << kPromptExit.count()
-                                    << " s after the close request" << run.describe();
-    EXPECT_TRUE(status->exited && status->code == 0) << status->describe() << run.describe();
-    EXPECT_EQ(run.err(), "");
   }
 
   // Watches the board until one of the colours fills a cell's inner box, or the time is up.
   bool seeColour(ProgramRun& run, const Puzzle& puzzle, const std::vector<std::string>& colours,
                  Clock::duration timeout);
-
-  XServer* server = nullptr;
-  unsigned long window = 0;
-  ClientArea area;
 };
 
 TEST_F(WineWindowTest, BoardIsLaidOutInAClientAreaOfExactlyTheWindowSize) {
   const Puzzle puzzle = loadPuzzle("solvable-7x5.txt");
   ProgramRun run("solvable-7x5.txt", env("0"));
   ASSERT_TRUE(reachClickWait(run));
+  const auto client = captureArea();
+  ASSERT_TRUE(client.has_value());
+  EXPECT_TRUE(boardMatchesLayout(*client, puzzle));
   const auto shot = server->capture(window);
   ASSERT_TRUE(shot.has_value());
-  EXPECT_TRUE(boardMatchesLayout(crop(*shot, area), puzzle));
   // Just outside the client area lies Wine's frame, not the board's white: the client area
   // is no bigger than 504 x 504 (and the layout check shows it is no smaller).
   for (const auto& [x, y] : {std::pair{area.left - 1, area.top + 100},
-                             std::pair{area.left + kWindowSize, area.top + 100},
+                             std::pair{area.left + WINDOW_SIDE, area.top + 100},
                              std::pair{area.left + 100, area.top - 1},
-                             std::pair{area.left + 100, area.top + kWindowSize}}) {
+                             std::pair{area.left + 100, area.top + WINDOW_SIDE}}) {
     EXPECT_NE(shot->at(x, y), kWhite) << "(" << x << ", " << y << ") of the X window";
   }
   closeAndExpectCleanExit(run);
-  EXPECT_EQ(run.out(), kGreetingLine + kPrompt + "\r\n");
+  EXPECT_EQ(run.out(), console(GREETING + PROMPT + "\n"));
 }
 
 TEST_F(WineWindowTest, OnlyAClickStartsTheRunWhichThenPrintsTheWholeSolution) {
@@ -179,34 +91,26 @@ TEST_F(WineWindowTest, OnlyAClickStartsTheRunWhichThenPrintsTheWholeSolution) {
   // Keys other than Enter leave it waiting too.
   ASSERT_TRUE(server->typeKeys({"a", "space", "Right", "period", "Tab"}, &why)) << why;
   EXPECT_FALSE(run.process().waitUntil(
-      [&] { return run.out() != kGreetingLine + kPrompt || run.process().hasEnded(); },
+      [&] { return run.out() != console(GREETING) + PROMPT || run.process().hasEnded(); },
       kProveStill))
       << "moving the mouse or typing ended the click wait" << run.describe();
 
   ASSERT_TRUE(clickToStart(run));
-  const auto status = run.process().waitForExit(kQuickRun);
-  ASSERT_TRUE(status.has_value()) << "the run did not end" << run.describe();
-  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-  EXPECT_EQ(run.out(), kSolvedOutput);
-  EXPECT_EQ(run.err(), "");
+  expectRunToEnd(run, console(SOLVED_RUN));
 }
 
 TEST_F(WineWindowTest, PuzzleWithoutSolutionIsReported) {
   ProgramRun run("no-solution-7x5.txt", env("0"));
   ASSERT_TRUE(reachClickWait(run));
   ASSERT_TRUE(clickToStart(run));
-  const auto status = run.process().waitForExit(kQuickRun);
-  ASSERT_TRUE(status.has_value()) << "the run did not end" << run.describe();
-  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-  EXPECT_EQ(run.out(), kStarted + crlf(kNoSolution));
-  EXPECT_EQ(run.err(), "");
+  expectRunToEnd(run, console(GREETING + PROMPT + "\n" + NO_SOLUTION));
 }
 
 bool WineWindowTest::seeColour(ProgramRun& run, const Puzzle& puzzle,
                                const std::vector<std::string>& colours, Clock::duration timeout) {
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline && !run.process().hasEnded()) {
-    if (const auto shot = captureClient()) {
+    if (const auto shot = captureArea()) {
       for (const std::string& colour : colours) {
         if (cellsShowing(*shot, puzzle, rgbFromHex(colour)) > 0)
           return true;
@@ -233,7 +137,8 @@ TEST_F(WineWindowTest, TheSearchAndThePlaybackShowTheirColours) {
     ProgramRun run("solvable-7x5.txt", env("0.5"));
     ASSERT_TRUE(reachClickWait(run));
     ASSERT_TRUE(clickToStart(run));
-    ASSERT_TRUE(run.waitForStdoutStart(kStarted + crlf(kFound), kPacedPhase)) << run.describe();
+    ASSERT_TRUE(run.waitForStdoutStart(console(GREETING + PROMPT + "\n" + FOUND), kPacedPhase))
+        << run.describe();
     EXPECT_TRUE(seeColour(run, puzzle, {"#44aa44", "#ccffcc"}, kPacedPhase))
         << "no playback colour on the board" << run.describe();
     closeAndExpectCleanExit(run);
@@ -250,11 +155,7 @@ TEST_F(WineWindowTest, EnterInTheWindowStartsTheRunAsAClickDoes) {
   // The pointer in the window gives it the keyboard's focus.
   ASSERT_TRUE(server->moveMouse(window, area.left + 40, area.top + 30, &why)) << why;
   ASSERT_TRUE(server->typeKeys({"Return"}, &why)) << why;
-  const auto status = run.process().waitForExit(kQuickRun);
-  ASSERT_TRUE(status.has_value()) << "Enter did not start the run" << run.describe();
-  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-  EXPECT_EQ(run.out(), kSolvedOutput);
-  EXPECT_EQ(run.err(), "");
+  expectRunToEnd(run, console(SOLVED_RUN), "Enter did not start the run");
 }
 
 TEST_F(WineWindowTest, SpacePausesAndResumesTheSearchAndQEndsTheRun) {
@@ -280,7 +181,7 @@ TEST_F(WineWindowTest, SpacePausesAndResumesTheSearchAndQEndsTheRun) {
   const auto status = run.process().waitForExit(kPromptExit);
   ASSERT_TRUE(status.has_value()) << "still running after q" << run.describe();
   EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-  EXPECT_EQ(run.out(), kStarted);
+  EXPECT_EQ(run.out(), console(GREETING + PROMPT + "\n"));
   EXPECT_EQ(run.err(), "");
 }
 
@@ -305,19 +206,19 @@ TEST_P(CloseWindowTest, EndsTheRunPromptlyAndQuietly) {
   const CloseCase& test = GetParam();
   ProgramRun run(test.fixture, env(test.pauseScale));
   ASSERT_TRUE(reachClickWait(run));
-  std::string expected = kGreetingLine + kPrompt;
+  std::string expected = console(GREETING) + PROMPT;
   if (test.phase != Phase::ClickWait) {
     ASSERT_TRUE(clickToStart(run));
     expected += "\r\n";
   }
   if (test.phase == Phase::OneSecondPause || test.phase == Phase::Playback) {
-    expected += crlf(kFound);
+    expected += crlf(FOUND);
     ASSERT_TRUE(run.waitForStdoutStart(expected, kPacedPhase)) << run.describe();
   }
   if (test.phase == Phase::Playback) {
-    expected += kNumerals.substr(0, 3);
+    expected += SOLUTION_ECHO.substr(0, 3);
     ASSERT_TRUE(run.waitForStdoutStart(expected, kPacedPhase)) << run.describe();
-    ASSERT_EQ(run.out(), kSolvedOutput.substr(0, run.out().size()));
+    ASSERT_EQ(run.out(), console(SOLVED_RUN).substr(0, run.out().size()));
   } else {
     ASSERT_EQ(run.out(), expected) << "the run went past the phase before the close";
   }
@@ -329,8 +230,8 @@ TEST_P(CloseWindowTest, EndsTheRunPromptlyAndQuietly) {
     ASSERT_GE(out.size(), 2u);
     EXPECT_EQ(out.substr(out.size() - 2), "\r\n") << quoted(out);
     const std::string echoed = out.substr(0, out.size() - 2);
-    EXPECT_EQ(echoed, kSolvedOutput.substr(0, echoed.size())) << quoted(out);
-    EXPECT_LT(echoed.size(), kSolvedOutput.size() - 2) << "the playback had already finished";
+    EXPECT_EQ(echoed, console(SOLVED_RUN).substr(0, echoed.size())) << quoted(out);
+    EXPECT_LT(echoed.size(), console(SOLVED_RUN).size() - 2) << "the playback had already finished";
   } else {
     if (test.phase == Phase::ClickWait)
       expected += "\r\n";
@@ -353,7 +254,7 @@ TEST_F(WineWindowTest, ErrorIsReportedOnStderrAndInAMessageBox) {
   ASSERT_TRUE(run.process().waitUntil([&] { return run.err().size() >= message.size(); }, kStartup))
       << run.describe();
   EXPECT_EQ(run.err(), message);
-  EXPECT_EQ(run.out(), kGreetingLine);
+  EXPECT_EQ(run.out(), console(GREETING));
 
   const auto box = server->findWindow("Error!", kFindWindow);
   ASSERT_TRUE(box.has_value()) << "no \"Error!\" box" << run.describe();
@@ -371,7 +272,7 @@ TEST_F(WineWindowTest, ErrorIsReportedOnStderrAndInAMessageBox) {
   ASSERT_TRUE(status.has_value()) << "still running after the box was dismissed";
   EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
   EXPECT_EQ(run.err(), message);
-  EXPECT_EQ(run.out(), kGreetingLine);
+  EXPECT_EQ(run.out(), console(GREETING));
   EXPECT_FALSE(server->findWindow("Error!", Clock::duration::zero()).has_value());
 }
 
@@ -386,22 +287,12 @@ TEST_F(WineWindowTest, OnAConsoleTheRunEndsWithTheTitleAndAWaitForEnter) {
   const auto holds = [&](const std::string& text) {
     return run.out().find(text) != std::string::npos;
   };
-  ASSERT_TRUE(run.process().waitUntil([&] { return holds(kPrompt); }, kStartup)) << run.describe();
-  const auto found = server->findWindowNamed("Quillo", kFindWindow);
-  ASSERT_TRUE(found.has_value()) << "no visible window titled Quillo";
-  window = *found;
-  const auto info = server->windowInfo(window);
-  ASSERT_TRUE(info && clientAreaOf(*info));
-  area = *clientAreaOf(*info);
-  std::string why;
-  const int x = area.left + kWindowSize / 2;
-  const int y = area.top + kWindowSize / 2;
-  ASSERT_TRUE(server->moveMouse(window, x, y, &why)) << why;
-  run.process().waitUntil([] { return false; }, milliseconds(300));
-  ASSERT_TRUE(server->click(window, x, y, &why)) << why;
+  ASSERT_TRUE(run.process().waitUntil([&] { return holds(PROMPT); }, kStartup)) << run.describe();
+  ASSERT_TRUE(findWindow());
+  ASSERT_TRUE(clickInTheMiddle(run));
   ASSERT_TRUE(run.process().waitUntil([&] { return holds("A solution was found."); }, kPacedPhase))
       << run.describe();
-  const std::string& title = kWaitTitle;
+  const std::string& title = WAIT_TITLE;
   ASSERT_TRUE(run.process().waitUntil([&] { return holds(title); }, kPacedPhase)) << run.describe();
   EXPECT_FALSE(run.process().waitUntil([&] { return run.process().hasEnded(); }, kProveStill))
       << "the program did not wait for Enter" << run.describe();

@@ -20,18 +20,6 @@ namespace xvfb {
 
 using std::chrono::seconds;
 
-// The console texts of support/console_text.h, by the names these tests give them.
-inline const std::string& kGreeting = GREETING;
-inline const std::string& kPrompt = PROMPT;
-inline const std::string& kFound = FOUND;
-inline const std::string& kNoSolution = NO_SOLUTION;
-inline const std::string kNumerals =
-    " I II III IV V VI VII VIII IX X XI XII XIII XIV XV XVI XVII XVIII XIX XX XXI XXII XXIII "
-    "XXIV XXV XXVI XXVII XXVIII XXIX XXX XXXI XXXII XXXIII XXXIV XXXV XXXVI XXXVII XXXVIII "
-    "XXXIX XL ";
-inline const std::string kSolvedRun = kGreeting + kPrompt + "\n" + kFound + kNumerals + "\n";
-inline const std::string& kWaitTitle = WAIT_TITLE;
-
 // Bounds on every wait. They are generous: they only decide when a stuck run counts as hung.
 inline constexpr auto kStartup = seconds(15);     // start to the prompt, fonts and window included
 inline constexpr auto kFindWindow = seconds(10);  // the prompt to a visible window
@@ -45,8 +33,6 @@ inline constexpr auto kSettled = milliseconds(50);      // asleep this long: blo
 inline const Rgb kWhite{255, 255, 255};
 inline const Rgb kGray{153, 153, 153};
 inline const Rgb kBlack{0, 0, 0};
-
-inline constexpr int kWindowSize = 504;
 
 // Makes line ends, blanks and the title's control characters visible in failure messages.
 std::string quoted(const std::string& text);

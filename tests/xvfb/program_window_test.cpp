@@ -15,111 +15,37 @@
 #include <vector>
 
 #include "program_run.h"
+#include "window_fixture.h"
 #include "x_session.h"
 
 namespace {
 
 using namespace xvfb;
 
-// The tests that run the program in the X server.
-class ProgramWindowTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string why;
-    server = xvfb::sharedServer(&why);
-    ASSERT_NE(server, nullptr) << why;
-  }
-
-  std::vector<std::string> env(const std::string& pauseScale = "") const {
-    if (pauseScale.empty())
-      return server->environment();
-    return server->environment({"QUILLO_PAUSE_SCALE=" + pauseScale});
-  }
-
-  // Waits for the prompt and the window, and for the board to be on the screen; the click
-  // wait has then begun (the kit shows the board as the wait starts).
-  testing::AssertionResult reachClickWait(ProgramRun& run, unsigned long* window) {
-    if (!run.waitForStdout(kGreeting + kPrompt, kStartup)) {
-      return testing::AssertionFailure() << "no prompt" << run.describe();
-    }
-    const auto found = server->findWindowNamed("Quillo", kFindWindow);
-    if (!found)
-      return testing::AssertionFailure() << "no visible window titled Quillo";
-    *window = *found;
-    const auto deadline = Clock::now() + kBoardShown;
-    while (Clock::now() < deadline) {
-      const auto shot = server->capture(*window);
-      if (shot) {
-        for (const Rgb& pixel : shot->pixels) {
-          if (pixel == kGray)
-            return testing::AssertionSuccess();
-        }
-      }
-      run.process().waitUntil([] { return false; }, milliseconds(50));
-    }
-    return testing::AssertionFailure() << "the board never appeared in the window";
-  }
-
-  // Clicks in the middle of the window. The pointer is brought there first and the click
-  // sent once the program is asleep again, so that the press reaches a program blocked in
-  // its wait rather than one still handling the pointer's arrival (entering the window can
-  // also hand it the focus, and a press handled in the same instant may be dropped).
-  testing::AssertionResult clickToStart(ProgramRun& run, unsigned long window) {
-    std::string why;
-    const int x = kWindowSize / 2;
-    const int y = kWindowSize / 2;
-    if (!server->moveMouse(window, x, y, &why)) {
-      return testing::AssertionFailure() << "xdotool mousemove failed: " << why;
-    }
-    if (!run.process().waitUntilIdle(kSettled, kBoardShown)) {
-      return testing::AssertionFailure()
-             << "the program never went back to waiting" << run.describe();
-    }
-    if (!server->click(window, x, y, &why)) {
-      return testing::AssertionFailure() << "xdotool click failed: " << why;
-    }
-    if (!run.waitForStdoutStart(kGreeting + kPrompt + "\n", kStartup)) {
-      return testing::AssertionFailure() << "the click did not start the search" << run.describe();
-    }
-    return testing::AssertionSuccess();
-  }
-
-  // Sends the close-button request and expects the run to end at once, cleanly.
-  void closeAndExpectCleanExit(ProgramRun& run, unsigned long window) {
-    ASSERT_TRUE(server->requestClose(window)) << "the window does not accept WM_DELETE_WINDOW";
-    const auto status = run.process().waitForExit(kPromptExit);
-    ASSERT_TRUE(status.has_value()) << "still running " << kPromptExit.count()
-                                    << " s after the close request" << run.describe();
-    EXPECT_TRUE(status->exited && status->code == 0) << status->describe() << run.describe();
-    EXPECT_EQ(run.err(), "");
-  }
-
-  XServer* server = nullptr;
-};
+// The tests that run the program in the X server, whose window is the drawing area itself.
+class ProgramWindowTest : public WindowFixture {};
 
 TEST_F(ProgramWindowTest, BoardIsLaidOutInTheWindowAtTheClickWait) {
   const Puzzle puzzle = loadPuzzle("solvable-7x5.txt");
   ProgramRun run("solvable-7x5.txt", env("0"));
-  unsigned long window = 0;
-  ASSERT_TRUE(reachClickWait(run, &window));
+  ASSERT_TRUE(reachClickWait(run));
 
   const auto info = server->windowInfo(window);
   ASSERT_TRUE(info.has_value());
-  EXPECT_EQ(info->width, kWindowSize);
-  EXPECT_EQ(info->height, kWindowSize);
+  EXPECT_EQ(info->width, WINDOW_SIDE);
+  EXPECT_EQ(info->height, WINDOW_SIDE);
   const auto shot = server->capture(window);
   ASSERT_TRUE(shot.has_value());
-  ASSERT_EQ(shot->width, kWindowSize);
-  ASSERT_EQ(shot->height, kWindowSize);
+  ASSERT_EQ(shot->width, WINDOW_SIDE);
+  ASSERT_EQ(shot->height, WINDOW_SIDE);
   EXPECT_TRUE(boardMatchesLayout(*shot, puzzle));
 
-  closeAndExpectCleanExit(run, window);
+  closeAndExpectCleanExit(run);
 }
 
 TEST_F(ProgramWindowTest, OnlyAClickStartsTheRunWhichThenPrintsTheWholeSolution) {
   ProgramRun run("solvable-7x5.txt", env("0"));
-  unsigned long window = 0;
-  ASSERT_TRUE(reachClickWait(run, &window));
+  ASSERT_TRUE(reachClickWait(run));
 
   // Pointer motion inside the window and key presses other than Enter (the pointer's window
   // has the focus, as no window manager runs) must leave the program waiting.
@@ -128,15 +54,11 @@ TEST_F(ProgramWindowTest, OnlyAClickStartsTheRunWhichThenPrintsTheWholeSolution)
   ASSERT_TRUE(server->moveMouse(window, 300, 420, &why)) << why;
   ASSERT_TRUE(server->typeKeys({"a", "space", "Right", "period", "Tab", "KP_Add"}, &why)) << why;
   EXPECT_FALSE(run.process().waitUntil(
-      [&] { return run.out() != kGreeting + kPrompt || run.process().hasEnded(); }, kProveStill))
+      [&] { return run.out() != GREETING + PROMPT || run.process().hasEnded(); }, kProveStill))
       << "moving the mouse or typing ended the click wait" << run.describe();
 
-  ASSERT_TRUE(clickToStart(run, window));
-  const auto status = run.process().waitForExit(kQuickRun);
-  ASSERT_TRUE(status.has_value()) << "the run did not end" << run.describe();
-  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-  EXPECT_EQ(run.out(), kSolvedRun);
-  EXPECT_EQ(run.err(), "");
+  ASSERT_TRUE(clickToStart(run));
+  expectRunToEnd(run, SOLVED_RUN);
 }
 
 // Enter in the window, either of the two, starts the search as a click does: for whoever
@@ -145,31 +67,21 @@ TEST_F(ProgramWindowTest, EnterInTheWindowStartsTheRunAsAClickDoes) {
   for (const std::string key : {"Return", "KP_Enter"}) {
     SCOPED_TRACE(key);
     ProgramRun run("solvable-7x5.txt", env("0"));
-    unsigned long window = 0;
-    ASSERT_TRUE(reachClickWait(run, &window));
+    ASSERT_TRUE(reachClickWait(run));
     std::string why;
     // The pointer in the window gives it the keyboard's focus.
     ASSERT_TRUE(server->moveMouse(window, 40, 30, &why)) << why;
     ASSERT_TRUE(run.process().waitUntilIdle(kSettled, kBoardShown)) << run.describe();
     ASSERT_TRUE(server->typeKeys({key}, &why)) << why;
-    const auto status = run.process().waitForExit(kQuickRun);
-    ASSERT_TRUE(status.has_value()) << "Enter did not start the run" << run.describe();
-    EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-    EXPECT_EQ(run.out(), kSolvedRun);
-    EXPECT_EQ(run.err(), "");
+    expectRunToEnd(run, SOLVED_RUN, "Enter did not start the run");
   }
 }
 
 TEST_F(ProgramWindowTest, PuzzleWithoutSolutionIsReported) {
   ProgramRun run("no-solution-7x5.txt", env("0"));
-  unsigned long window = 0;
-  ASSERT_TRUE(reachClickWait(run, &window));
-  ASSERT_TRUE(clickToStart(run, window));
-  const auto status = run.process().waitForExit(kQuickRun);
-  ASSERT_TRUE(status.has_value()) << "the run did not end" << run.describe();
-  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-  EXPECT_EQ(run.out(), kGreeting + kPrompt + "\n" + kNoSolution);
-  EXPECT_EQ(run.err(), "");
+  ASSERT_TRUE(reachClickWait(run));
+  ASSERT_TRUE(clickToStart(run));
+  expectRunToEnd(run, GREETING + PROMPT + "\n" + NO_SOLUTION);
 }
 
 // The output of a run whose window was closed during the playback: the echo stops part way,
@@ -178,9 +90,9 @@ void expectEchoCutShort(const std::string& out) {
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.back(), '\n') << quoted(out);
   const std::string echoed = out.substr(0, out.size() - 1);
-  EXPECT_EQ(echoed, kSolvedRun.substr(0, echoed.size())) << quoted(out);
-  EXPECT_GT(echoed.size(), (kGreeting + kPrompt + "\n" + kFound).size()) << quoted(out);
-  EXPECT_LT(echoed.size(), kSolvedRun.size() - 1) << "the playback had already finished";
+  EXPECT_EQ(echoed, SOLVED_RUN.substr(0, echoed.size())) << quoted(out);
+  EXPECT_GT(echoed.size(), (GREETING + PROMPT + "\n" + FOUND).size()) << quoted(out);
+  EXPECT_LT(echoed.size(), SOLVED_RUN.size() - 1) << "the playback had already finished";
 }
 
 // What one screenshot taken during the playback shows; faults are collected as text.
@@ -237,11 +149,10 @@ PlaybackFrame readPlaybackFrame(const Screenshot& shot, const Puzzle& puzzle) {
 TEST_F(ProgramWindowTest, PlaybackFlashesTheCellGreenAndKeepsTheNumeralLightGreen) {
   const Puzzle puzzle = loadPuzzle("solvable-7x5.txt");
   ProgramRun run("solvable-7x5.txt", env("0.5"));
-  unsigned long window = 0;
-  ASSERT_TRUE(reachClickWait(run, &window));
-  ASSERT_TRUE(clickToStart(run, window));
-  const std::string playing = kGreeting + kPrompt + "\n" + kFound;
-  ASSERT_TRUE(run.waitForStdoutStart(playing + kNumerals.substr(0, 1), kPacedPhase))
+  ASSERT_TRUE(reachClickWait(run));
+  ASSERT_TRUE(clickToStart(run));
+  const std::string playing = GREETING + PROMPT + "\n" + FOUND;
+  ASSERT_TRUE(run.waitForStdoutStart(playing + SOLUTION_ECHO.substr(0, 1), kPacedPhase))
       << run.describe();
 
   // Look at the board again and again while the first numerals are spelled, until a frame
@@ -260,7 +171,7 @@ TEST_F(ProgramWindowTest, PlaybackFlashesTheCellGreenAndKeepsTheNumeralLightGree
   }
   EXPECT_TRUE(sawTrail) << "no light-green letters in " << frames << " frames";
 
-  closeAndExpectCleanExit(run, window);
+  closeAndExpectCleanExit(run);
   expectEchoCutShort(run.out());
 }
 
@@ -285,29 +196,28 @@ class CloseWindowTest : public ProgramWindowTest, public testing::WithParamInter
 TEST_P(CloseWindowTest, EndsTheRunPromptlyAndQuietly) {
   const CloseCase& test = GetParam();
   ProgramRun run(test.fixture, env(test.pauseScale), test.terminal);
-  unsigned long window = 0;
-  ASSERT_TRUE(reachClickWait(run, &window));
-  std::string expected = kGreeting + kPrompt;
+  ASSERT_TRUE(reachClickWait(run));
+  std::string expected = GREETING + PROMPT;
   if (test.phase != Phase::ClickWait) {
-    ASSERT_TRUE(clickToStart(run, window));
+    ASSERT_TRUE(clickToStart(run));
     expected += "\n";
   }
   if (test.phase == Phase::OneSecondPause || test.phase == Phase::Playback) {
-    expected += kFound;
+    expected += FOUND;
     ASSERT_TRUE(run.waitForStdoutStart(expected, kPacedPhase)) << run.describe();
   }
   if (test.phase == Phase::Playback) {
-    expected += kNumerals.substr(0, 3);
+    expected += SOLUTION_ECHO.substr(0, 3);
     ASSERT_TRUE(run.waitForStdoutStart(expected, kPacedPhase)) << run.describe();
   }
   if (test.phase == Phase::Playback) {
     // Steps follow each other quickly here: a few more may be echoed before the close.
-    ASSERT_EQ(run.out(), kSolvedRun.substr(0, run.out().size()));
+    ASSERT_EQ(run.out(), SOLVED_RUN.substr(0, run.out().size()));
   } else {
     ASSERT_EQ(run.out(), expected) << "the run went past the phase before the close";
   }
 
-  closeAndExpectCleanExit(run, window);
+  closeAndExpectCleanExit(run);
   if (test.phase == Phase::Playback) {
     expectEchoCutShort(run.out());
   } else {
@@ -335,20 +245,19 @@ INSTANTIATE_TEST_SUITE_P(
 // Enter typed while the run goes on is not taken for that answer.
 TEST_F(ProgramWindowTest, OnATerminalOnlyAnEnterTypedAfterTheRunEndsTheFinalWait) {
   ProgramRun run("solvable-7x5.txt", env("0.2"), true);
-  unsigned long window = 0;
-  ASSERT_TRUE(reachClickWait(run, &window));
-  ASSERT_TRUE(clickToStart(run, window));
+  ASSERT_TRUE(reachClickWait(run));
+  ASSERT_TRUE(clickToStart(run));
   ASSERT_TRUE(run.process().type("typed during the search\n"));
-  const std::string playing = kGreeting + kPrompt + "\n" + kFound;
-  ASSERT_TRUE(run.waitForStdoutStart(playing + kNumerals.substr(0, 3), kPacedPhase))
+  const std::string playing = GREETING + PROMPT + "\n" + FOUND;
+  ASSERT_TRUE(run.waitForStdoutStart(playing + SOLUTION_ECHO.substr(0, 3), kPacedPhase))
       << run.describe();
   ASSERT_TRUE(run.process().type("\n"));
   ASSERT_TRUE(run.process().type("typed without an Enter"));
   // The echo must still have been under way as the keys went in.
-  ASSERT_LT(run.out().size(), kSolvedRun.size()) << run.describe();
+  ASSERT_LT(run.out().size(), SOLVED_RUN.size()) << run.describe();
 
   // The whole solution, then the console's title: the final wait has begun.
-  ASSERT_TRUE(run.waitForStdout(kSolvedRun + kWaitTitle, kPacedPhase)) << run.describe();
+  ASSERT_TRUE(run.waitForStdout(SOLVED_RUN + WAIT_TITLE, kPacedPhase)) << run.describe();
   EXPECT_FALSE(run.process().waitUntil([&] { return run.process().hasEnded(); }, kProveStill))
       << "the program ended on what was typed during the run" << run.describe();
 
@@ -356,7 +265,7 @@ TEST_F(ProgramWindowTest, OnATerminalOnlyAnEnterTypedAfterTheRunEndsTheFinalWait
   const auto status = run.process().waitForExit(kPromptExit);
   ASSERT_TRUE(status.has_value()) << "still waiting after a fresh Enter" << run.describe();
   EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-  EXPECT_EQ(run.out(), kSolvedRun + kWaitTitle);
+  EXPECT_EQ(run.out(), SOLVED_RUN + WAIT_TITLE);
   EXPECT_EQ(run.err(), "");
 }
 
@@ -381,7 +290,7 @@ TEST_F(ProgramWindowTest, ErrorIsReportedOnStderrAndInAMessageBox) {
   ASSERT_TRUE(run.process().waitUntil([&] { return run.err().size() >= message.size(); }, kStartup))
       << run.describe();
   EXPECT_EQ(run.err(), message);
-  EXPECT_EQ(run.out(), kGreeting);
+  EXPECT_EQ(run.out(), GREETING);
 
   std::vector<unsigned long> boxes;
   const auto deadline = Clock::now() + kFindWindow;
@@ -401,7 +310,7 @@ TEST_F(ProgramWindowTest, ErrorIsReportedOnStderrAndInAMessageBox) {
   ASSERT_TRUE(status.has_value()) << "still running after the box was dismissed";
   EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
   EXPECT_EQ(run.err(), message);
-  EXPECT_EQ(run.out(), kGreeting);
+  EXPECT_EQ(run.out(), GREETING);
   EXPECT_TRUE(server->listWindowsNamed("Error!").empty());
 }
 
@@ -411,12 +320,11 @@ TEST_F(ProgramWindowTest, QuilloZoomTwoDrawsTheBoardAtTwiceTheResolution) {
   const Puzzle puzzle = loadPuzzle("solvable-7x5.txt");
   ProgramRun run("solvable-7x5.txt",
                  server->environment({"QUILLO_PAUSE_SCALE=0", "QUILLO_ZOOM=2"}));
-  unsigned long window = 0;
-  ASSERT_TRUE(reachClickWait(run, &window));
+  ASSERT_TRUE(reachClickWait(run));
   const auto info = server->windowInfo(window);
   ASSERT_TRUE(info.has_value());
-  EXPECT_EQ(info->width, 2 * kWindowSize);
-  EXPECT_EQ(info->height, 2 * kWindowSize);
+  EXPECT_EQ(info->width, 2 * WINDOW_SIDE);
+  EXPECT_EQ(info->height, 2 * WINDOW_SIDE);
   const auto shot = server->capture(window);
   ASSERT_TRUE(shot.has_value());
   // Among its checks, every outline is two pixels wide, on the box's edges worked out at
@@ -424,11 +332,8 @@ TEST_F(ProgramWindowTest, QuilloZoomTwoDrawsTheBoardAtTwiceTheResolution) {
   // not pass, nor would outlines one pixel wide.
   EXPECT_TRUE(boardMatchesLayout(*shot, puzzle, 2));
   // A click anywhere in the larger window starts the run, which then goes as ever.
-  ASSERT_TRUE(clickToStart(run, window));
-  const auto status = run.process().waitForExit(kQuickRun);
-  ASSERT_TRUE(status.has_value()) << "the run did not end" << run.describe();
-  EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-  EXPECT_EQ(run.out(), kSolvedRun);
+  ASSERT_TRUE(clickToStart(run));
+  expectRunToEnd(run, SOLVED_RUN);
 }
 
 // Without QUILLO_ZOOM the zoom follows the desktop's scale: the X server's Xft.dpi resource,
@@ -442,7 +347,7 @@ TEST_F(ProgramWindowTest, TheDesktopsScaleSetsTheZoomUnlessQuilloZoomSaysOtherwi
   const Case cases[] = {
       {"Xft.dpi: 144\n", {}, 756}, {"Xft.antialias: 1\nXft.dpi:\t192\n", {"GDK_SCALE=3"}, 1008},
       {"", {"GDK_SCALE=2"}, 1008}, {"Xft.dpi: 192\n", {"QUILLO_ZOOM=1.25"}, 630},
-      {"", {}, kWindowSize},
+      {"", {}, WINDOW_SIDE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.resources) + (c.env.empty() ? "" : c.env[0]));
@@ -450,13 +355,12 @@ TEST_F(ProgramWindowTest, TheDesktopsScaleSetsTheZoomUnlessQuilloZoomSaysOtherwi
     std::vector<std::string> extra = c.env;
     extra.push_back("QUILLO_PAUSE_SCALE=0");
     ProgramRun run("solvable-7x5.txt", server->environment(extra));
-    unsigned long window = 0;
-    ASSERT_TRUE(reachClickWait(run, &window));
+    ASSERT_TRUE(reachClickWait(run));
     const auto info = server->windowInfo(window);
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->width, c.side);
     EXPECT_EQ(info->height, c.side);
-    closeAndExpectCleanExit(run, window);
+    closeAndExpectCleanExit(run);
     // The next run must not find this one's window.
     ASSERT_TRUE(run.process().waitUntil(
         [&] { return !server->findWindowNamed("Quillo", Clock::duration::zero()); }, kFindWindow));
@@ -468,11 +372,10 @@ TEST_F(ProgramWindowTest, TheDesktopsScaleSetsTheZoomUnlessQuilloZoomSaysOtherwi
 // title says so meanwhile. q then ends the run as closing the window does.
 TEST_F(ProgramWindowTest, SpacePausesARealRunAndQEndsIt) {
   ProgramRun run("solvable-7x5.txt", env("0.5"));
-  unsigned long window = 0;
-  ASSERT_TRUE(reachClickWait(run, &window));
-  ASSERT_TRUE(clickToStart(run, window));
-  const std::string playing = kGreeting + kPrompt + "\n" + kFound;
-  ASSERT_TRUE(run.waitForStdoutStart(playing + kNumerals.substr(0, 3), kPacedPhase))
+  ASSERT_TRUE(reachClickWait(run));
+  ASSERT_TRUE(clickToStart(run));
+  const std::string playing = GREETING + PROMPT + "\n" + FOUND;
+  ASSERT_TRUE(run.waitForStdoutStart(playing + SOLUTION_ECHO.substr(0, 3), kPacedPhase))
       << run.describe();
 
   // The pointer is in the window, which therefore has the keyboard's focus.
@@ -482,7 +385,7 @@ TEST_F(ProgramWindowTest, SpacePausesARealRunAndQEndsIt) {
   // its way to the program, then the echo must stand still.
   run.process().waitUntil([] { return false; }, milliseconds(300));
   const std::string paused = run.out();
-  EXPECT_LT(paused.size(), kSolvedRun.size()) << "the playback ended before the key";
+  EXPECT_LT(paused.size(), SOLVED_RUN.size()) << "the playback ended before the key";
   EXPECT_FALSE(run.process().waitUntil([&] { return run.out() != paused; }, seconds(1)))
       << "the echo went on while paused" << run.describe();
   const auto title = server->windowTitle(window);
@@ -494,7 +397,7 @@ TEST_F(ProgramWindowTest, SpacePausesARealRunAndQEndsIt) {
   EXPECT_TRUE(
       run.process().waitUntil([&] { return run.out().size() > paused.size() + 2; }, seconds(5)))
       << "the echo did not go on after the second press" << run.describe();
-  EXPECT_EQ(run.out(), kSolvedRun.substr(0, run.out().size()));
+  EXPECT_EQ(run.out(), SOLVED_RUN.substr(0, run.out().size()));
 
   ASSERT_TRUE(server->typeKeys({"q"}, &why)) << why;
   const auto status = run.process().waitForExit(kPromptExit);
@@ -509,18 +412,17 @@ TEST_F(ProgramWindowTest, SpacePausesARealRunAndQEndsIt) {
 // back to the furthest step, and Space lets the run finish with the echo exact.
 TEST_F(ProgramWindowTest, LeftKeysTakeAPausedRealRunBackToThePictureItHad) {
   ProgramRun run("solvable-7x5.txt", env("0.5"));
-  unsigned long window = 0;
-  ASSERT_TRUE(reachClickWait(run, &window));
-  ASSERT_TRUE(clickToStart(run, window));
-  const std::string playing = kGreeting + kPrompt + "\n" + kFound;
-  ASSERT_TRUE(run.waitForStdoutStart(playing + kNumerals.substr(0, 3), kPacedPhase))
+  ASSERT_TRUE(reachClickWait(run));
+  ASSERT_TRUE(clickToStart(run));
+  const std::string playing = GREETING + PROMPT + "\n" + FOUND;
+  ASSERT_TRUE(run.waitForStdoutStart(playing + SOLUTION_ECHO.substr(0, 3), kPacedPhase))
       << run.describe();
   std::string why;
   ASSERT_TRUE(server->typeKeys({"space"}, &why)) << why;
   // Held once the step under way has shown; the echo then stands still.
   ASSERT_TRUE(run.process().waitUntilIdle(milliseconds(300), kBoardShown)) << run.describe();
   const std::string held = run.out();
-  ASSERT_LT(held.size() + 4, kSolvedRun.size()) << "the playback ended before the key";
+  ASSERT_LT(held.size() + 4, SOLVED_RUN.size()) << "the playback ended before the key";
   const auto before = server->capture(window);
   ASSERT_TRUE(before.has_value());
 
@@ -577,7 +479,7 @@ TEST_F(ProgramWindowTest, LeftKeysTakeAPausedRealRunBackToThePictureItHad) {
   const auto status = run.process().waitForExit(kPacedPhase);
   ASSERT_TRUE(status.has_value()) << "the run did not end" << run.describe();
   EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-  EXPECT_EQ(run.out(), kSolvedRun);
+  EXPECT_EQ(run.out(), SOLVED_RUN);
   EXPECT_EQ(run.err(), "");
 }
 

@@ -26,11 +26,11 @@ struct Placement {
 
 Screenshot crop(const Screenshot& shot, int left, int top) {
   Screenshot area;
-  area.width = kWindowSize;
-  area.height = kWindowSize;
-  area.pixels.reserve(static_cast<std::size_t>(kWindowSize * kWindowSize));
-  for (int y = top; y < top + kWindowSize; y++) {
-    for (int x = left; x < left + kWindowSize; x++)
+  area.width = WINDOW_SIDE;
+  area.height = WINDOW_SIDE;
+  area.pixels.reserve(static_cast<std::size_t>(WINDOW_SIDE * WINDOW_SIDE));
+  for (int y = top; y < top + WINDOW_SIDE; y++) {
+    for (int x = left; x < left + WINDOW_SIDE; x++)
       area.pixels.push_back(shot.at(x, y));
   }
   return area;
@@ -43,8 +43,8 @@ std::optional<Placement> findBoard(const Screenshot& shot, const Puzzle& puzzle)
   const Layout layout(puzzle);
   const auto first = layout.box(0, 0);
   const auto last = layout.box(puzzle.rows - 1, puzzle.cols - 1);
-  for (int top = 0; top + kWindowSize <= shot.height; top++) {
-    for (int left = 0; left + kWindowSize <= shot.width; left++) {
+  for (int top = 0; top + WINDOW_SIDE <= shot.height; top++) {
+    for (int left = 0; left + WINDOW_SIDE <= shot.width; left++) {
       if (shot.at(left + first.left, top + first.top) != kGray ||
           shot.at(left + first.left - 1, top + first.top - 1) != kWhite ||
           shot.at(left + last.right - 1, top + last.bottom - 1) != kGray ||
@@ -81,7 +81,7 @@ class WaylandWindowTest : public testing::Test {
 TEST_F(WaylandWindowTest, BoardAppearsAndAClickRunsTheWholeSearch) {
   const Puzzle puzzle = loadPuzzle("solvable-7x5.txt");
   ProgramRun run("solvable-7x5.txt", session->environment({"QUILLO_PAUSE_SCALE=0"}));
-  ASSERT_TRUE(run.waitForStdout(kGreeting + kPrompt, kStartup)) << run.describe();
+  ASSERT_TRUE(run.waitForStdout(GREETING + PROMPT, kStartup)) << run.describe();
 
   std::optional<Placement> board;
   std::string lastLook = "no screenshot of the output";
@@ -102,11 +102,11 @@ TEST_F(WaylandWindowTest, BoardAppearsAndAClickRunsTheWholeSearch) {
   // The program waits for the click: nothing moves on until it comes.
   ASSERT_TRUE(run.process().waitUntilIdle(kSettled, kBoardShown)) << run.describe();
   std::string why;
-  ASSERT_TRUE(session->click(board->x + kWindowSize / 2, board->y + kWindowSize / 2, &why)) << why;
+  ASSERT_TRUE(session->click(board->x + WINDOW_SIDE / 2, board->y + WINDOW_SIDE / 2, &why)) << why;
   const auto status = run.process().waitForExit(kQuickRun);
   ASSERT_TRUE(status.has_value()) << "the run did not end" << run.describe();
   EXPECT_TRUE(status->exited && status->code == 0) << status->describe();
-  EXPECT_EQ(run.out(), kSolvedRun);
+  EXPECT_EQ(run.out(), SOLVED_RUN);
   EXPECT_EQ(run.err(), "");
 }
 

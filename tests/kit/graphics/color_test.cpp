@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "test_support.h"
+#include "support/expect_error.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "kit/system_font.h"
 #include "kit/text.h"
-#include "test_support.h"
+#include "support/expect_error.h"
 
 namespace {
 

@@ -14,7 +14,9 @@
 #include "kit/error.h"
 #include "kit/headless/headless_platform.h"
 #include "kit/system_font.h"
-#include "test_support.h"
+#include "support/expect_error.h"
+#include "support/images.h"
+#include "support/window_events.h"
 
 namespace {
 

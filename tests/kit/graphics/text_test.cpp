@@ -10,7 +10,8 @@
 #include "kit/graphics_window.h"
 #include "kit/headless/headless_platform.h"
 #include "kit/system_font.h"
-#include "test_support.h"
+#include "support/expect_error.h"
+#include "support/images.h"
 
 namespace {
 

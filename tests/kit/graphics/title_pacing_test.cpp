@@ -13,7 +13,7 @@
 #include "kit/backend.h"
 #include "kit/graphics_window.h"
 #include "kit/platform.h"
-#include "test_support.h"
+#include "support/window_events.h"
 
 namespace {
 

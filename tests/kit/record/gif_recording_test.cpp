@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "gif_frames.h"
 #include "kit/backend.h"
 #include "kit/graphics_window.h"
 #include "kit/platform.h"
-#include "test_support.h"
+#include "support/expect_error.h"
+#include "support/files.h"
+#include "support/gif_frames.h"
 
 namespace fs = std::filesystem;
 

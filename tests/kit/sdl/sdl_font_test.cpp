@@ -10,7 +10,7 @@
 #include "kit/backend.h"
 #include "kit/freetype/freetype_font.h"
 #include "kit/system_font.h"
-#include "test_support.h"
+#include "support/expect_error.h"
 
 namespace {
 

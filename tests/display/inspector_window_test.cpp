@@ -20,7 +20,7 @@
 #include "kit/stack.h"
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
-#include "test_support.h"
+#include "support/window_events.h"
 
 namespace {
 

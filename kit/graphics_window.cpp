@@ -240,7 +240,14 @@ void GraphicsWindow::drawText(std::string text, double x, double y) {
   const RenderedText rendered = face->render(text);
   const int left = nearestPixel(x * zoom_) + rendered.left;
   const int top = nearestPixel(y * zoom_) + rendered.top;
-  image_.blend(rendered.mask, left, top, color_);
+  if (smoothText_) {
+    image_.blend(rendered.mask, left, top, color_);
+  } else {
+    CoverageMask crisp = rendered.mask;
+    for (std::uint8_t& alpha : crisp.alpha)
+      alpha = alpha >= 128 ? 255 : 0;
+    image_.blend(crisp, left, top, color_);
+  }
   noteDrawn({left, top, left + rendered.mask.width, top + rendered.mask.height});
 }
 

@@ -56,6 +56,10 @@ class GraphicsWindow {
   void outlineRectangle(double x, double y, double width, double height);
   // (x, y) is the left end of the text's baseline; only the glyphs are painted.
   void drawText(std::string text, double x, double y);
+  // Smoothed (the default), text is blended into what lies beneath it; otherwise each pixel is
+  // painted in the colour or left as it is, where the glyph covers at least half of it or not,
+  // so that text adds no colours of its own (a GIF frame holds 256 at most).
+  void setTextSmoothing(bool smooth) { smoothText_ = smooth; }
   // Until clearClip, the three drawing operations above paint only inside this rectangle,
   // placed as fillRectangle places it; erase still fills the whole drawing area.
   void setClip(double x, double y, double width, double height);
@@ -128,6 +132,7 @@ class GraphicsWindow {
 
   Image image_;
   Rgb color_;
+  bool smoothText_ = true;
   double zoom_;
   int lineWidth_;
   double pauseScale_;

@@ -143,10 +143,36 @@ struct GifEncoder::Stream {
     const Palette* palette = &global_;
     Palette own;
     ColorMap localMap;
+    // A frame with more colours than a map holds may still be exact: its pixels that the
+    // screen already shows are left transparent, and only those that change need colours.
+    // (The part of a board and the part of a panel beside it changed by one step lie far apart,
+    // and the rectangle that holds both holds much of the board unchanged.)
+    int transparent = NO_TRANSPARENT_COLOR;
+    if (gif_ != nullptr && histogram.size() > GIF_MAX_COLORS) {
+      std::unordered_map<std::uint32_t, std::size_t> changed;
+      for (int y = rect.top; y < rect.bottom; y++) {
+        const std::uint32_t* row = canvas.row(y);
+        const std::uint32_t* was = shown_.row(y);
+        for (int x = rect.left; x < rect.right; x++) {
+          if (row[x] != was[x])
+            changed[row[x]]++;
+        }
+      }
+      if (changed.size() < GIF_MAX_COLORS) {
+        own = paletteFor(changed);
+        transparent = static_cast<int>(own.colors.size());
+        own.colors.push_back(0);  // the transparent entry: its colour is never shown
+        localMap.reset(colorMapOf(own));
+        palette = &own;
+      }
+    }
     if (gif_ == nullptr) {
       global_ = paletteFor(histogram);
       start(canvas.width, canvas.height);
-    } else if (!std::all_of(histogram.begin(), histogram.end(),
+      shown_ =
+          Picture{canvas.width, canvas.height, std::vector<std::uint32_t>(canvas.pixels.size(), 0)};
+    } else if (transparent == NO_TRANSPARENT_COLOR &&
+               !std::all_of(histogram.begin(), histogram.end(),
                             [&](const auto& entry) { return global_.holdsExactly(entry.first); })) {
       own = paletteFor(histogram);
       localMap.reset(colorMapOf(own));
@@ -157,7 +183,7 @@ struct GifEncoder::Stream {
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = delay;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = transparent;
     GifByteType extension[4];
     const std::size_t length = EGifGCBToExtension(&control, extension);
     check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
@@ -171,8 +197,15 @@ struct GifEncoder::Stream {
     std::vector<GifPixelType> line(static_cast<std::size_t>(width));
     for (int y = rect.top; y < rect.bottom; y++) {
       const std::uint32_t* row = canvas.row(y);
-      for (int x = 0; x < width; x++)
-        line[static_cast<std::size_t>(x)] = palette->index.at(row[rect.left + x]);
+      std::uint32_t* was = shown_.pixels.data() + static_cast<std::ptrdiff_t>(y) * shown_.width;
+      for (int x = 0; x < width; x++) {
+        const std::uint32_t pixel = row[rect.left + x];
+        line[static_cast<std::size_t>(x)] =
+            transparent != NO_TRANSPARENT_COLOR && pixel == was[rect.left + x]
+                ? static_cast<GifPixelType>(transparent)
+                : palette->index.at(pixel);
+        was[rect.left + x] = pixel;
+      }
       check(EGifPutLine(gif_, line.data(), width));
     }
   }
@@ -223,6 +256,7 @@ struct GifEncoder::Stream {
   std::string refusal_;
   GifFileType* gif_ = nullptr;
   Palette global_;
+  Picture shown_;  // the screen as the frames so far leave it
 };
 
 GifEncoder::GifEncoder(std::FILE* file, std::string refusal)

@@ -177,6 +177,11 @@ void drawLegend(PanelPainter& painter) {
 void drawInspectorPanel(kit::GraphicsWindow& window, double left, double height,
                         const PanelView& view) {
   window.setClip(left, 0, PANEL_WIDTH, height);
+  window.setTextSmoothing(!view.crispText);
+  struct Smoothed {
+    kit::GraphicsWindow& window;
+    ~Smoothed() { window.setTextSmoothing(true); }
+  } smoothed{window};
   window.setColor(WHITE);
   window.fillRectangle(left, 0, PANEL_WIDTH, height);
   // The panel's edge against the board.

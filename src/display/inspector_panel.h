@@ -21,6 +21,9 @@ struct PanelView {
   const SearchExplainer* explainer = nullptr;
   Explanation state;
   bool legend = false;  // the memo's shading is on the board: explain its colours
+  // Text painted with no smoothing, in the panel's few colours alone: for a recording, whose
+  // frames hold 256 colours, board and panel together.
+  bool crispText = false;
 };
 
 // Draws the panel with its left edge at left, from the top of the drawing area down to

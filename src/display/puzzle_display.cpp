@@ -27,8 +27,9 @@ bool isBlank(char ch) {
 
 }  // namespace
 
-PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options)
-    : kit::GraphicsWindow(WINDOW_SIZE, WINDOW_SIZE, options),
+PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options, bool panelOpen)
+    : kit::GraphicsWindow(WINDOW_SIZE + (panelOpen ? PANEL_WIDTH : 0), WINDOW_SIZE, options),
+      panelOpen_(panelOpen),
       title(*this, show, options.title),
       controls(*this, show,
                {[this](std::size_t cell, ShowTimeline::Color color) {
@@ -37,7 +38,9 @@ PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options)
                             palette[color]);
                 },
                 [this](bool atOnce) { refreshTitle(atOnce); }, [this] { togglePanel(); },
-                [this] { toggleMemoShading(); }}) {}
+                [this] { toggleMemoShading(); }}) {
+  refreshPanel();
+}
 
 void PuzzleDisplay::setPhase(RunPhase phase) {
   show.phase = phase;
@@ -86,6 +89,12 @@ void PuzzleDisplay::togglePanel() {
   if (!resize(width, WINDOW_SIZE))
     return;
   panelOpen_ = !panelOpen_;
+  panelStep_ = -1;
+  refreshPanel();
+}
+
+void PuzzleDisplay::setCrispPanelText(bool crisp) {
+  crispPanel_ = crisp;
   panelStep_ = -1;
   refreshPanel();
 }
@@ -169,6 +178,7 @@ void PuzzleDisplay::drawPanel() {
     view.state = explainer_.at(show.timeline.position());
   }
   view.legend = memoShading_;
+  view.crispText = crispPanel_;
   drawInspectorPanel(*this, WINDOW_SIZE, WINDOW_SIZE, view);
   // The board's text is measured and drawn in the board's font.
   if (!boardFont.empty())

@@ -33,7 +33,8 @@ extern const std::string PLAYBACK_TRAIL_COLOR;  // the letters of the numeral be
 // the controls can take the board back to any step shown since the search began.
 class PuzzleDisplay : public kit::GraphicsWindow {
  public:
-  explicit PuzzleDisplay(const kit::WindowOptions& options = {});
+  // With panelOpen, the window opens with the inspector panel beside the board.
+  explicit PuzzleDisplay(const kit::WindowOptions& options = {}, bool panelOpen = false);
 
   // Starts a phase of the run: the title says so at once, or, for the searching and playing
   // back phases, with their first step. The figures of the search are counted from the start
@@ -64,6 +65,9 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   // state at the step the board shows.
   void togglePanel();
   bool panelOpen() const { return panelOpen_; }
+  // The panel's text painted with no smoothing, in its few colours alone: for a recording,
+  // whose frames hold 256 colours, board and panel together.
+  void setCrispPanelText(bool crisp);
   // The memo's shading on the board ('m'): each cell's ring shaded by how many dead positions
   // the memo holds for it at the step shown. Off, the board's colours are untouched.
   void toggleMemoShading();
@@ -131,6 +135,7 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   // The inspector panel and the memo's shading.
   SearchExplainer explainer_;
   bool panelOpen_ = false;
+  bool crispPanel_ = false;
   long panelStep_ = -1;  // the step the panel shows; -1 when it must be drawn afresh
   bool memoShading_ = false;
   std::vector<std::uint8_t> shades_;  // dead positions per cell, as the board shades them

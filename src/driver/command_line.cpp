@@ -31,6 +31,11 @@ std::optional<std::string> record(CommandLine& commandLine, const std::string& f
   return std::nullopt;
 }
 
+std::optional<std::string> explain(CommandLine& commandLine, const std::string&) {
+  commandLine.options.explain = true;
+  return std::nullopt;
+}
+
 std::string quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
@@ -47,6 +52,7 @@ const std::vector<CommandLineOption>& programOptions() {
       {"--help", "", "print this help and exit", showHelp},
       {"--version", "", "print the version and exit", showVersion},
       {"--record", "FILE", "write the show to FILE as an animated GIF, with no window", record},
+      {"--explain", "", "open the inspector panel beside the board from the start", explain},
   };
   return options;
 }
@@ -129,7 +135,8 @@ std::string helpText(const std::vector<CommandLineOption>& options) {
       "Keys in the window: Enter starts the search as a click does, Space pauses and\n"
       "resumes, Right or . steps forward, Left or , steps back, Page Up and Page Down\n"
       "go to the last and next dead end, Home and End to the first and furthest step,\n"
-      "+ or = doubles the speed, - halves it, 0 resets it, Escape or q ends the run.\n"
+      "+ or = doubles the speed, - halves it, 0 resets it, Escape or q ends the run,\n"
+      "i opens and closes the inspector panel, m shades the memo's dead positions.\n"
       "\n"
       "QUILLO_PAUSE_SCALE multiplies every pause (0: none). QUILLO_ZOOM sets the\n"
       "window's zoom, 1 to 4 in steps of 0.25; unset, it follows the desktop's scale\n"

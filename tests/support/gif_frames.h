@@ -20,7 +20,8 @@ struct GifFrame {
   kit::PixelRect rect;                // where the frame's own pixels lie
   bool ownColorMap = false;           // whether it brings a colour map of its own
   std::vector<kit::Rgb> colors;       // the entries of the map it uses
-  std::vector<std::uint32_t> pixels;  // its own, 0x00RRGGBB row by row
+  std::vector<std::uint32_t> pixels;  // its own, 0x00RRGGBB row by row; TRANSPARENT: none
+  static constexpr std::uint32_t TRANSPARENT = 0xff000000u;
 };
 
 // The whole screen as a viewer shows it.
@@ -59,8 +60,11 @@ struct GifAnimation {
       const int w = frame.rect.right - frame.rect.left;
       for (int y = frame.rect.top; y < frame.rect.bottom; y++) {
         for (int x = frame.rect.left; x < frame.rect.right; x++) {
-          screen.pixels[static_cast<std::size_t>(y) * width + x] =
+          const std::uint32_t pixel =
               frame.pixels[static_cast<std::size_t>(y - frame.rect.top) * w + x - frame.rect.left];
+          // A transparent pixel leaves what the screen shows.
+          if (pixel != GifFrame::TRANSPARENT)
+            screen.pixels[static_cast<std::size_t>(y) * width + x] = pixel;
         }
       }
       show(i, frame, static_cast<const GifScreen&>(screen));
@@ -123,9 +127,11 @@ inline GifAnimation decodeGif(const std::filesystem::path& file) {
     }
     GifFrame frame;
     GraphicsControlBlock control;
+    int transparent = NO_TRANSPARENT_COLOR;
     if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
       frame.delay = control.DelayTime;
       frame.disposal = control.DisposalMode;
+      transparent = control.TransparentColor;
     }
     const GifImageDesc& desc = image.ImageDesc;
     frame.rect = {desc.Left, desc.Top, desc.Left + desc.Width, desc.Top + desc.Height};
@@ -139,7 +145,8 @@ inline GifAnimation decodeGif(const std::filesystem::path& file) {
       const GifByteType index = image.RasterBits[p];
       if (index >= map->ColorCount)
         throw std::runtime_error("frame " + std::to_string(i) + " indexes past its map");
-      frame.pixels.push_back(packed(map->Colors[index]));
+      frame.pixels.push_back(index == transparent ? GifFrame::TRANSPARENT
+                                                  : packed(map->Colors[index]));
     }
     animation.frames.push_back(std::move(frame));
   }

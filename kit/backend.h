@@ -36,6 +36,11 @@ class PlatformWindow {
   // position. A platform with no such control ignores it, and the marks too.
   virtual void showStepPosition(long /*position*/, long /*reached*/) {}
   virtual void markStep(long /*step*/, StepMark /*mark*/) {}
+  // For a platform that also tells the window's side panel in words (the page, to assistive
+  // technology): whether the panel is open, whether the board is shaded, the panel's text, and
+  // whether it is to be told at once (a step moved by hand) or may wait its turn.
+  virtual void showPanelText(bool /*open*/, bool /*shaded*/, const std::string& /*text*/,
+                             bool /*atOnce*/) {}
   // Events that arrived before now are discarded, except close requests and exposures,
   // which are kept for the next nextEvent.
   virtual void discardPendingInput() = 0;

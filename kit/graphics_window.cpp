@@ -465,6 +465,10 @@ void GraphicsWindow::showStepPosition(long position, long reached) {
   window_->showStepPosition(position, reached);
 }
 
+void GraphicsWindow::showPanelText(bool open, bool shaded, const std::string& text, bool atOnce) {
+  window_->showPanelText(open, shaded, text, atOnce);
+}
+
 void GraphicsWindow::markStep(long step, StepMark mark) {
   window_->markStep(step, mark);
 }

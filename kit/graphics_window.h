@@ -107,6 +107,8 @@ class GraphicsWindow {
   // For a platform with a control that moves through the show (PlatformWindow's).
   void showStepPosition(long position, long reached);
   void markStep(long step, StepMark mark);
+  // Likewise for a platform that tells the side panel in words (PlatformWindow's).
+  void showPanelText(bool open, bool shaded, const std::string& text, bool atOnce);
   double zoom() const { return zoom_; }
   // Pixels across a line one window unit wide.
   int lineWidth() const { return lineWidth_; }

@@ -314,6 +314,12 @@ mergeInto(LibraryManager.library, {
     if (quilloWeb.profile) quilloWeb.note('steps', performance.now() - began);
   },
 
+  quillo_window_panel_text__deps: ['$quilloWeb'],
+  quillo_window_panel_text: function(open, shaded, text, atOnce) {
+    const told = Module['onPanelText'];
+    if (told) told(!!open, !!shaded, UTF8ToString(text), !!atOnce);
+  },
+
   quillo_window_discard_input__deps: ['$quilloWeb'],
   quillo_window_discard_input: function() {
     quilloWeb.events = [];

@@ -22,6 +22,7 @@ void quillo_window_present(const std::uint32_t* pixels, int width, int left, int
 void quillo_window_set_title(const char* title);
 void quillo_window_step_position(int position, int reached);
 void quillo_window_step_mark(int step, int mark);
+void quillo_window_panel_text(bool open, bool shaded, const char* text, bool atOnce);
 void quillo_window_discard_input();
 void quillo_window_wait(double deadline, int* event);
 int quillo_font_open(const char* family, bool bold, bool italic, int pixelSize);
@@ -73,6 +74,10 @@ class WebWindow : public PlatformWindow {
 
   void markStep(long step, StepMark mark) override {
     quillo_window_step_mark(static_cast<int>(step), static_cast<int>(mark));
+  }
+
+  void showPanelText(bool open, bool shaded, const std::string& text, bool atOnce) override {
+    quillo_window_panel_text(open, shaded, text.c_str(), atOnce);
   }
 
   void discardPendingInput() override { quillo_window_discard_input(); }

@@ -90,7 +90,10 @@ void PuzzleDisplay::togglePanel() {
     return;
   panelOpen_ = !panelOpen_;
   panelStep_ = -1;
-  refreshPanel();
+  if (panelOpen_)
+    refreshPanel();
+  else
+    showPanelText(false, memoShading_, "", true);
 }
 
 void PuzzleDisplay::setCrispPanelText(bool crisp) {
@@ -114,7 +117,10 @@ void PuzzleDisplay::toggleMemoShading() {
     }
   }
   panelStep_ = -1;
-  refreshPanel();
+  if (panelOpen_)
+    refreshPanel();
+  else
+    showPanelText(false, memoShading_, "", true);
 }
 
 void PuzzleDisplay::repaintCell(std::size_t index) {
@@ -180,6 +186,9 @@ void PuzzleDisplay::drawPanel() {
   view.legend = memoShading_;
   view.crispText = crispPanel_;
   drawInspectorPanel(*this, WINDOW_SIZE, WINDOW_SIZE, view);
+  // Told in words too, where the platform can: at once when the step was moved by hand.
+  showPanelText(true, memoShading_, view.explainer ? ::explanationText(explainer_, view.state) : "",
+                isPaused());
   // The board's text is measured and drawn in the board's font.
   if (!boardFont.empty())
     setFont(boardFont);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -391,6 +392,31 @@ TEST_F(SmallShow, PanelMarksTheTextInTheBoardsColoursAndStaysInItsPlace) {
       EXPECT_EQ(picture.panelPixels > 0, c.shown)
           << "step " << c.step << " zoom " << zoom << " " << c.color;
     }
+  }
+}
+
+// The page's test holds its panel's words against this file, the desktop's text at a few steps
+// of one puzzle's show: blocks parted by a blank line, each beginning "Step N, ".
+TEST(SearchExplainer, ThePagesExpectedWordsAreTheDesktopPanelsText) {
+  const std::string fixtures = QUILLO_SOURCE_DIR "/tests/xvfb/fixtures/";
+  kit::Grid<char> grid;
+  coord start;
+  readPuzzleFile(grid, start, fixtures + "solvable-7x5.txt");
+  ExplainingDisplay display;
+  runShow(display, grid, start, NUMERAL_SEQUENCE);
+  std::ifstream file(fixtures + "solvable-7x5-explained.txt");
+  ASSERT_TRUE(file) << "cannot read the expected words";
+  std::vector<std::string> blocks(1);
+  for (std::string line; std::getline(file, line);) {
+    if (line.empty())
+      blocks.emplace_back();
+    else
+      blocks.back() += line + "\n";
+  }
+  ASSERT_GE(blocks.size(), 2u);
+  for (const std::string& block : blocks) {
+    const long step = std::stol(block.substr(5));
+    EXPECT_EQ(block, explanationText(display.explainer, display.explainer.at(step)));
   }
 }
 

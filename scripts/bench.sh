@@ -143,6 +143,10 @@ for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
   puzzle=${entry#*|}
   "${launch[@]}" "$bench" "$puzzle" "$label"
   "${launch[@]}" "$bench" "$puzzle" "$label" --only cost --zoom 2
+  # With the inspector panel open: the pacing of a whole run, and the panel's drawing.
+  "${launch[@]}" "$bench" "$puzzle" "$label" --only run --panel yes
+  "${launch[@]}" "$bench" "$puzzle" "$label" --only panel
+  "${launch[@]}" "$bench" "$puzzle" "$label" --only panel --zoom 2
   idle_cpu "$label" "$puzzle"
   if [[ -n "$site" ]]; then
     # The editor's 40 x 40 check is the same for either puzzle: measured once, with the first.

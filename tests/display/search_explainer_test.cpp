@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -418,6 +419,15 @@ TEST(SearchExplainer, ThePagesExpectedWordsAreTheDesktopPanelsText) {
     const long step = std::stol(block.substr(5));
     EXPECT_EQ(block, explanationText(display.explainer, display.explainer.at(step)));
   }
+  // The user guide shows the panel at step 5 of the same show.
+  std::ifstream guideFile(QUILLO_SOURCE_DIR "/docs/user-guide.md");
+  const std::string guide((std::istreambuf_iterator<char>(guideFile)),
+                          std::istreambuf_iterator<char>());
+  const std::size_t from = guide.find("```\nStep 5, searching\n");
+  ASSERT_NE(from, std::string::npos);
+  const std::size_t to = guide.find("```", from + 4);
+  EXPECT_EQ(guide.substr(from + 4, to - from - 4),
+            explanationText(display.explainer, display.explainer.at(5)));
 }
 
 TEST(SearchExplainer, ACallThatDoesNotFollowClosesIt) {

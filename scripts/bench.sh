@@ -155,6 +155,9 @@ for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
     node "$root/bench/web_bench.mjs" "$site" "$puzzle" "$label" "$build/tools/quillo-check" \
       "${editor[@]}" ||
       row "$label" "browser run, scale 1: wall / sum of pauses" "did not run" "<= 1.01" "MISS"
+    node "$root/bench/web_bench.mjs" "$site" "$puzzle" "$label" "$build/tools/quillo-check" \
+      --panel ||
+      row "$label, panel" "browser run, scale 1: wall / sum of pauses" "did not run" "<= 1.01" "MISS"
   fi
   echo
 done

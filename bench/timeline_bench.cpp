@@ -143,11 +143,11 @@ Show puzzleShow(const std::string& label, const std::string& file) {
 }
 
 // A million steps of a search on a board of 1000 x 1000 cells, no puzzle having so long a show:
-// a walk of up to 183 cells wandering over the board, two times in three one cell further,
-// otherwise its newest cell a dead end taken off again, as a search's show goes. The board
-// window is told of every call as the search tells it (each cell trying its neighbours north,
-// east, south and west in turn, some refused), so that what the inspector panel keeps to show
-// any step is counted with the timeline.
+// a walk of up to 183 cells wandering over the board, each cell trying its neighbours north,
+// east, south and west in turn (one in four refused, as another character or by the memo) and
+// now and then, or once all four are tried, a dead end taken off again, as a search's show
+// goes. The board window is told of every call as the search tells it, so that what the
+// inspector panel keeps to show any step is counted with the timeline.
 Show millionStepShow() {
   constexpr int SIDE = 1000;
   kit::Grid<char> grid;
@@ -172,7 +172,7 @@ Show millionStepShow() {
   while (display.stepsReached() < MILLION && !chain.empty()) {
     Frame& head = chain.back();
     const int index = static_cast<int>(chain.size());
-    if (head.calls < 4 && (chain.size() == 1 || random() % 3 != 0)) {
+    if (head.calls < 4 && (chain.size() == 1 || random() % 6 != 0)) {
       const coord next = adjacentCell(head.cell, static_cast<Direction>(head.calls));
       head.calls++;
       if (next.row < 0 || next.row >= SIDE || next.col < 0 || next.col >= SIDE) {

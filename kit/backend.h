@@ -33,9 +33,10 @@ class PlatformWindow {
   virtual bool resize(int /*width*/, int /*height*/) { return false; }
   // Where a show that can be gone through step by step stands, for a platform with a control
   // that moves along it (the page's slider): steps 1 to reached so far, the board showing
-  // position. A platform with no such control ignores it, and the marks too.
+  // position. A platform with no such control ignores it, and the marks too: a mark is a
+  // kind of the program's own, a plain number handed on to the control as it is.
   virtual void showStepPosition(long /*position*/, long /*reached*/) {}
-  virtual void markStep(long /*step*/, StepMark /*mark*/) {}
+  virtual void markStep(long /*step*/, int /*mark*/) {}
   // For a platform that also tells the window's side panel in words (the page, to assistive
   // technology): whether the panel is open, whether the board is shaded, the panel's text, and
   // whether it is to be told at once (a step moved by hand) or may wait its turn.

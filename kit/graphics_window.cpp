@@ -469,7 +469,7 @@ void GraphicsWindow::showPanelText(bool open, bool shaded, const std::string& te
   window_->showPanelText(open, shaded, text, atOnce);
 }
 
-void GraphicsWindow::markStep(long step, StepMark mark) {
+void GraphicsWindow::markStep(long step, int mark) {
   window_->markStep(step, mark);
 }
 

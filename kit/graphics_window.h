@@ -20,7 +20,8 @@ class FontFace;
 
 // What the program decides about its window when it opens it.
 struct WindowOptions {
-  std::string title = "Quillo";
+  // The title the window opens with; the program names its window.
+  std::string title;
   // Pixels per window unit: every position and size, and every font, is multiplied by it, so
   // a zoomed window is drawn at its full resolution rather than enlarged.
   double zoom = 1;
@@ -104,9 +105,10 @@ class GraphicsWindow {
   // Runs work, which draws; run between two waits, its time is taken off the next pause, as a
   // title's is, so that drawing beside the board never lengthens the show.
   void drawOffThePause(const std::function<void()>& work);
-  // For a platform with a control that moves through the show (PlatformWindow's).
+  // For a platform with a control that moves through the show (PlatformWindow's); a mark is
+  // the program's own kind of step, handed on as it is.
   void showStepPosition(long position, long reached);
-  void markStep(long step, StepMark mark);
+  void markStep(long step, int mark);
   // Likewise for a platform that tells the side panel in words (PlatformWindow's).
   void showPanelText(bool open, bool shaded, const std::string& text, bool atOnce);
   double zoom() const { return zoom_; }

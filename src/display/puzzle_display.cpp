@@ -9,6 +9,8 @@
 
 #include "display/inspector_panel.h"
 
+const std::string WINDOW_TITLE = "Quillo";
+
 const std::string PATH_HEAD_COLOR = "#2222aa";
 const std::string PATH_COLOR = "#ccccff";
 const std::string DEAD_END_COLOR = "#ff4444";
@@ -25,12 +27,19 @@ bool isBlank(char ch) {
   return ch == ' ';
 }
 
+// The options, with the window named.
+kit::WindowOptions named(kit::WindowOptions options) {
+  if (options.title.empty())
+    options.title = WINDOW_TITLE;
+  return options;
+}
+
 }  // namespace
 
 PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options, bool panelOpen)
-    : kit::GraphicsWindow(WINDOW_SIZE + (panelOpen ? PANEL_WIDTH : 0), WINDOW_SIZE, options),
+    : kit::GraphicsWindow(WINDOW_SIZE + (panelOpen ? PANEL_WIDTH : 0), WINDOW_SIZE, named(options)),
       panelOpen_(panelOpen),
-      title(*this, show, options.title),
+      title(*this, show, named(options).title),
       controls(*this, show,
                {[this](std::size_t cell, ShowTimeline::Color color) {
                   const int cols = board.colCount();

@@ -682,7 +682,7 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
       {id: 'step-forward', title: 'Step forward (Right arrow or .)', label: 'Step forward',
        disabled: false},
       {id: 'slower', title: 'Slower (-)', label: 'Slower', disabled: false},
-      {id: 'faster', title: 'Faster (+)', label: 'Faster', disabled: false},
+      {id: 'faster', title: 'Faster (+ or =)', label: 'Faster', disabled: false},
       {id: 'explain', title: 'Inspector panel (i)', label: 'Explain the search', disabled: false},
       {id: 'memo', title: 'Shade the memo on the board (m)', label: 'Memo shading',
        disabled: false},

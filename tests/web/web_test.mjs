@@ -315,7 +315,7 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
                   `${width} px: the ${part} spans ${fit[part].left} to ${fit[part].right}`);
       }
       // Start and the show's buttons wrap rather than run off the page.
-      assert.equal(fit.buttons.length, 6);
+      assert.equal(fit.buttons.length, 8);
       for (const {id, box} of fit.buttons) {
         assert.ok(box.left >= 0 && box.right <= width && box.width > 0,
                   `${width} px: #${id} spans ${box.left} to ${box.right}`);

@@ -370,20 +370,8 @@ TEST_F(RecordRun, WithTheInspectorPanelTheBoardIsRecordedExactlyAsWithout) {
     EXPECT_EQ(explained.width, 504 + 360);
     EXPECT_EQ(explained.height, 504);
     const std::vector<std::uint64_t> board = boardOverTime(plain);
-    const std::vector<std::uint64_t> other = boardOverTime(explained);
-    for (std::size_t i = 0; i < board.size(); i++) {
-      if (other[i] != board[i]) {
-        std::size_t t = 0;
-        explained.play([&](std::size_t f, const GifFrame& frame, const GifScreen&) {
-          if (t <= i && i < t + static_cast<std::size_t>(frame.delay))
-            ADD_FAILURE() << "frame " << f << " colours " << frame.colors.size() << " rect " << frame.rect << " plain " << plain.frames[f].colors.size() << plain.frames[f].rect;
-          t += static_cast<std::size_t>(frame.delay);
-        });
-        break;
-      }
-    }
-    ASSERT_TRUE(other == board);
-    // The panel beside it is not blank: its heading names the steps as they go.
+    ASSERT_TRUE(boardOverTime(explained) == board);
+    // The panel beside it is drawn: its heading is there in black.
     bool panelDrawn = false;
     explained.play([&](std::size_t, const GifFrame&, const GifScreen& screen) {
       for (int y = 0; y < 40 && !panelDrawn; y++) {

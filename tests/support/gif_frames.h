@@ -1,6 +1,7 @@
 // A GIF animation decoded with giflib: each frame with its delay, its colours and its pixels,
 // and the screens a viewer shows, each frame drawn over the one before (a recording's frames
-// all leave their picture in place).
+// all leave their picture in place, and a frame's transparent pixels leave the screen as it
+// was).
 #pragma once
 
 #include <gif_lib.h>
@@ -14,14 +15,16 @@
 
 #include "kit/image.h"
 
+// A frame's pixel that is transparent: the screen keeps what it showed there.
+inline constexpr std::uint32_t TRANSPARENT_PIXEL = 0xFF000000;
+
 struct GifFrame {
   int delay = 0;  // hundredths of a second
   int disposal = DISPOSAL_UNSPECIFIED;
   kit::PixelRect rect;                // where the frame's own pixels lie
   bool ownColorMap = false;           // whether it brings a colour map of its own
   std::vector<kit::Rgb> colors;       // the entries of the map it uses
-  std::vector<std::uint32_t> pixels;  // its own, 0x00RRGGBB row by row; TRANSPARENT: none
-  static constexpr std::uint32_t TRANSPARENT = 0xff000000u;
+  std::vector<std::uint32_t> pixels;  // its own, 0x00RRGGBB row by row, or TRANSPARENT_PIXEL
 };
 
 // The whole screen as a viewer shows it.
@@ -62,8 +65,7 @@ struct GifAnimation {
         for (int x = frame.rect.left; x < frame.rect.right; x++) {
           const std::uint32_t pixel =
               frame.pixels[static_cast<std::size_t>(y - frame.rect.top) * w + x - frame.rect.left];
-          // A transparent pixel leaves what the screen shows.
-          if (pixel != GifFrame::TRANSPARENT)
+          if (pixel != TRANSPARENT_PIXEL)
             screen.pixels[static_cast<std::size_t>(y) * width + x] = pixel;
         }
       }
@@ -127,11 +129,10 @@ inline GifAnimation decodeGif(const std::filesystem::path& file) {
     }
     GifFrame frame;
     GraphicsControlBlock control;
-    int transparent = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
     if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
       frame.delay = control.DelayTime;
       frame.disposal = control.DisposalMode;
-      transparent = control.TransparentColor;
     }
     const GifImageDesc& desc = image.ImageDesc;
     frame.rect = {desc.Left, desc.Top, desc.Left + desc.Width, desc.Top + desc.Height};
@@ -145,8 +146,8 @@ inline GifAnimation decodeGif(const std::filesystem::path& file) {
       const GifByteType index = image.RasterBits[p];
       if (index >= map->ColorCount)
         throw std::runtime_error("frame " + std::to_string(i) + " indexes past its map");
-      frame.pixels.push_back(index == transparent ? GifFrame::TRANSPARENT
-                                                  : packed(map->Colors[index]));
+      frame.pixels.push_back(index == control.TransparentColor ? TRANSPARENT_PIXEL
+                                                               : packed(map->Colors[index]));
     }
     animation.frames.push_back(std::move(frame));
   }

@@ -998,6 +998,9 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
       const fetched = server.requests.slice(requests);
       assert.deepEqual(fetched.filter(u => u.endsWith('.txt')), [], name);
       await second.click('#edit');
+      // The first check comes a moment after the editor opens, and its line pushes Download
+      // down: a click aimed before it lands on the check line.
+      await second.waitForSelector('#edit-check[data-solvable]', {timeout: STARTUP});
       const saved = await download(second, '#edit-download');
       assert.deepEqual(saved, bytes, name);
       await second.close();

@@ -1433,8 +1433,10 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
     await page.keyboard.press('End');
     await page.waitForFunction(n => document.title.startsWith(`Quillo - solved - step ${n} of ${n} so far`),
                                {timeout: STARTUP, polling: 5}, solved);
+    const reached = n => page.waitForFunction(
+        k => Number(document.getElementById('timeline').max) === k, {timeout: STARTUP, polling: 10}, n);
     await page.keyboard.press('ArrowRight');
-    assert.equal(await reachedNow(), solved + 1);
+    await reached(solved + 1);
     const played = solved + 1 + 183;
     for (let step = solved + 2; step <= played; step++) {
       const echoed = (await consoleText(page)).length;
@@ -1451,7 +1453,7 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
         reference.set(step, {shot: await canvasShot(page), text: await consoleText(page)});
       }
     }
-    assert.equal(await reachedNow(), played);
+    await reached(played);
     assert.equal(reference.get(played).text, SOLVED_RUN.slice(0, -2));
     await page.close();
 

@@ -14,7 +14,7 @@ ifeq ($(CI),true)
 endif
 
 .PHONY: all build run example-gif docs-gif install uninstall package package-check test fresh-check \
-  bench sanitize fuzz format clean web web-test windows windows-zip windows-msi windows-test windows-bench
+  bench sanitize fuzz format format-check clean web web-test windows windows-zip windows-msi windows-test windows-bench
 
 all: build
 
@@ -190,9 +190,20 @@ windows-bench:
 	cmake --build build-windows-bench -j $(JOBS)
 	scripts/wine-session.sh scripts/bench.sh build-windows-bench
 
+# Formats every tracked .h and .cpp with the repository's .clang-format; format-check only
+# says whether they are formatted (CI runs it), changing nothing.
 format:
+	@scripts/setup.sh format
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
+format-check:
+	@scripts/setup.sh format
+	clang-format --dry-run --Werror $$(git ls-files '*.h' '*.cpp')
+
+# Removes every folder that the targets above make: the build folders (the default ones and
+# those named by BUILD_DIR, PACKAGE_BUILD_DIR and WINDOWS_BUILD_DIR), the fresh-machine
+# check's logs, and the browser tests' node modules.
 clean:
 	rm -rf build build-bench build-sanitize build-fuzz build-package build-wasm build-web \
-	  $(WINDOWS_BUILD_DIR) build-windows-bench
+	  build-windows build-windows-bench build-fresh build-fresh-package tests/web/node_modules \
+	  $(BUILD_DIR) $(PACKAGE_BUILD_DIR) $(WINDOWS_BUILD_DIR)

@@ -29,6 +29,9 @@ struct ShowCounts {
   long deadEnds = 0;
   long unmarked = 0;
   long played = 0;
+
+  // The search's feedback calls.
+  long calls() const { return entered + deadEnds + unmarked; }
 };
 
 class ShowTimeline {

@@ -7,27 +7,18 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ios>
 #include <istream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "kit/error.h"
+#include "kit/file_access.h"
 #include "kit/file_name.h"
-
-// Where the system and its C++ library allow, the file is opened close-on-exec.
-#if defined(__GLIBCXX__) && !defined(_WIN32)
-#define CLOSE_ON_EXEC_FILE_BUFFER 1
-#include <fcntl.h>
-#include <unistd.h>
-#include <ext/stdio_filebuf.h>
-#else
-#define CLOSE_ON_EXEC_FILE_BUFFER 0
-#endif
 
 namespace {
 
@@ -265,26 +256,13 @@ void readPuzzleFile(kit::Grid<char>& grid, coord& start, const std::string& file
     // Opening a directory for reading may succeed; reading it then fails less clearly.
     kit::raiseError("Cannot open the puzzle file \"" + fileName + "\": it is a directory");
   }
-  errno = 0;
-#if CLOSE_ON_EXEC_FILE_BUFFER
-  // Opened close-on-exec, so that no program started meanwhile inherits it, into the same
-  // file buffer that a file stream has.
-  const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0)
-    cannotOpen(fileName, errno);
-  __gnu_cxx::stdio_filebuf<char> buffer(descriptor, std::ios::in | std::ios::binary);
-  if (!buffer.is_open()) {
-    const int reason = errno;
-    ::close(descriptor);
-    cannotOpen(fileName, reason);
-  }
-  std::istream in(&buffer);
-#else
-  std::ifstream in(path, std::ios::binary);
+  // Opened close-on-exec where the system allows, so that no program started meanwhile
+  // inherits it.
+  int error = 0;
+  const std::unique_ptr<std::istream> in = kit::openToRead(path, error);
   if (!in)
-    cannotOpen(fileName, errno);
-#endif
-  readPuzzle(in, grid, start, fileName);
+    cannotOpen(fileName, error);
+  readPuzzle(*in, grid, start, fileName);
 }
 
 void readPuzzle(std::istream& in, kit::Grid<char>& grid, coord& start, const std::string& name) {

@@ -71,12 +71,12 @@ example-gif: build
 # puzzle whose false trails give the search a long run of dead ends, recorded at a pause scale
 # of 0.25. A GIF plays no delay shorter than 20 ms, so the search keeps its pace while the
 # pause and the playback go four times as fast, and the search takes most of the picture's
-# time. The same build gives the same bytes, so after a change to the board's looks this
-# makes the picture that goes with it.
+# time. The same build gives the same bytes (the zoom is held at 1, whatever the environment
+# says), so after a change to the board's looks this makes the picture that goes with it.
 DOCS_GIF_PUZZLE = 16 12 --seconds 30 --seed 1
 docs-gif: build
 	./$(BUILD_DIR)/tools/quillo-generate $(DOCS_GIF_PUZZLE) >$(BUILD_DIR)/docs-puzzle.txt
-	QUILLO_PAUSE_SCALE=0.25 ./$(BUILD_DIR)/quillo --record docs/quillo.gif \
+	QUILLO_PAUSE_SCALE=0.25 QUILLO_ZOOM=1 ./$(BUILD_DIR)/quillo --record docs/quillo.gif \
 	  $(BUILD_DIR)/docs-puzzle.txt </dev/null
 	@echo "docs/quillo.gif: $$(wc -c <docs/quillo.gif) bytes"
 

@@ -13,8 +13,9 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DQUILLO_WERROR=ON
 endif
 
-.PHONY: all build run example-gif docs-gif install uninstall package package-check test fresh-check \
-  bench sanitize fuzz format format-check clean web web-test windows windows-zip windows-msi windows-test windows-bench
+.PHONY: all build run example-gif docs-gif docs-screenshots install uninstall package package-check \
+  test fresh-check bench sanitize fuzz format format-check clean web web-test windows windows-zip \
+  windows-msi windows-test windows-bench
 
 all: build
 
@@ -80,6 +81,13 @@ docs-gif: build
 	  $(BUILD_DIR)/docs-puzzle.txt </dev/null
 	@echo "docs/quillo.gif: $$(wc -c <docs/quillo.gif) bytes"
 
+# The pictures of the page in docs/browser.md, docs/page-light.png and docs/page-dark.png: the
+# browser build at 1280 px in each colour scheme, paused a hundred steps into the bundled
+# puzzle's search.
+docs-screenshots: web
+	cd tests/web && npm ci --no-audit --no-fund
+	node tests/web/page_screenshots.mjs build-web docs
+
 test:
 	@scripts/setup.sh test
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUILLO_TESTS=ON $(CMAKE_FLAGS)
@@ -130,20 +138,24 @@ fuzz:
 # The browser build: the program compiled to WebAssembly with emscripten, with its page and the
 # bundled puzzles, in build-web/, a static folder any web host can serve (CMake's own files
 # stay in build-wasm/). emscripten's JS tools need Debian's node modules, whichever node runs.
+# The link previews' picture is a board recorded by the desktop build's program.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
-web:
+web: build
 	@scripts/setup.sh web
 	$(WEB_ENV) emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release \
-	  -DQUILLO_WEB_SITE=$(CURDIR)/build-web $(CMAKE_FLAGS)
+	  -DQUILLO_WEB_SITE=$(CURDIR)/build-web -DQUILLO_RECORDER=$(CURDIR)/$(BUILD_DIR)/quillo \
+	  $(CMAKE_FLAGS)
 	$(WEB_ENV) cmake --build build-wasm -j $(JOBS)
 
 # build-web/ served on 127.0.0.1 and driven in headless Chromium with puppeteer-core, at the
 # versions of tests/web/package-lock.json; and the kit's tests built for the browser, run there.
-# The editor's check is held against quillo-check, built for the desktop in BUILD_DIR.
+# The editor's check is held against quillo-check, built for the desktop in BUILD_DIR. Then the
+# page's looks at four widths in both colour schemes.
 web-test: web build
 	cd tests/web && npm ci --no-audit --no-fund
 	node tests/web/web_test.mjs build-web tests/xvfb/fixtures \
 	  build-wasm/tests/kit/web $(BUILD_DIR)/tools
+	node tests/web/design_test.mjs build-web tests/xvfb/fixtures
 
 # The Windows programs, cross-built with mingw-w64 and linked statically: build-windows/quillo.exe,
 # quillo-generate.exe and quillo-check.exe, each needing no DLL beyond those Windows ships. giflib

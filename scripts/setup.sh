@@ -31,9 +31,10 @@ format=(clang-format git)
 # The browser build and its tests: Debian's emscripten, the headless browser that the tests
 # drive with the board's Courier New face (Liberation Mono, as on the desktop), node for the
 # test driver, GoogleTest's sources for the kit's tests built for the browser, python3 to serve
-# the folder by hand. npm is asked for only when there is none: some node packages from outside
-# Debian bring their own and conflict with it.
-web=(emscripten chromium fonts-liberation2 nodejs googletest python3)
+# the folder by hand, and ImageMagick to compose the link previews' picture from a recorded
+# board (with Liberation Sans for its text). npm is asked for only when there is none: some node
+# packages from outside Debian bring their own and conflict with it.
+web=(emscripten chromium fonts-liberation2 nodejs googletest python3 imagemagick)
 command -v npm >/dev/null || web+=(npm)
 # The Windows build: the mingw-w64 cross compiler, GoogleTest's source to build the tests
 # with, dpkg-source to unpack giflib's source package, rsvg-convert and icotool for the

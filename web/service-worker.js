@@ -6,7 +6,7 @@
 const STORE = 'quillo-v1';
 // What the page needs to open and run at all, stored when the worker is installed.
 const PAGE = ['index.html', 'quillo.css', 'page.js', 'editor.js', 'quillo.js', 'quillo.wasm',
-              'quillo-check.js', 'quillo-check.wasm', 'quillo-puzzle.txt', 'manifest.webmanifest',
+              'quillo-check.js', 'quillo-check.wasm', 'looks.js', 'quillo-puzzle.txt', 'manifest.webmanifest',
               'icon.svg'];
 
 self.addEventListener('install', event => {

@@ -69,12 +69,12 @@ expected=(
 for puzzle in "$source"/puzzles/*.txt; do
   expected+=("share/quillo/puzzles/${puzzle##*/}")
 done
-# The guides and the README's picture, as they lie in docs/.
+# The guides and their pictures, as they lie in docs/.
 documents=(README.md CONTRIBUTING.md)
 while IFS= read -r -d '' document; do
   documents+=("${document#"$source"/}")
   expected+=("share/doc/quillo/${document#"$source"/}")
-done < <(find "$source/docs" -type f \( -name '*.md' -o -name '*.gif' \) -print0)
+done < <(find "$source/docs" -type f \( -name '*.md' -o -name '*.gif' -o -name '*.png' \) -print0)
 want=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
 got=$(cd "$top" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
 outside=$(cd "$root" && find . \( -type f -o -type l \) | sed 's|^\.||' | grep -v "^$prefix/")

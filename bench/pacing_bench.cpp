@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 
 #include "common/coord.h"
 #include "display/puzzle_display.h"
+#include "driver/run_show.h"
 #include "kit/error.h"
 #include "kit/grid.h"
 #include "kit/stack.h"
@@ -277,8 +279,9 @@ void measurePauseOvershoot(const Puzzle& puzzle) {
             fixed(percentile(overshoots, 0.9), 3) + " ms");
 }
 
-// A whole run as the main routine makes it after the click, at real pace, timed from the
-// start of the search to the end of the playback, against the sum of the pauses it made.
+// A whole run as the main routine makes it after the click (its own show), at real pace, timed
+// from the start of the search to the end of the playback, against the sum of the pauses it
+// made.
 // If the search alone would last more than maxSearchSeconds, only its first calls are made
 // and the playback follows them (from the solution found beforehand).
 void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
@@ -287,39 +290,35 @@ void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
 
   PuzzleDisplay display(atPauseScale(1));
   display.drawBoard(puzzle.grid);
-  display.setPhase(RunPhase::SEARCHING);
   // The program echoes each played-back character to an unbuffered console; /dev/null stands in.
-  std::FILE* console = std::fopen("/dev/null", "w");
-  if (console == nullptr)
+  std::ofstream console;
+  console.rdbuf()->pubsetbuf(nullptr, 0);
+  console.open("/dev/null");
+  if (!console)
     kit::raiseError("cannot open /dev/null");
-  std::setvbuf(console, nullptr, _IONBF, 0);
 
   LimitedFeedback feedback{display, capped ? searchCap : puzzle.check.feedbackCalls + 1};
-  kit::Stack<coord> path;
-  const auto start = Clock::now();
-  bool found = false;
-  try {
-    found = solvePuzzle(feedback, puzzle.grid, NUMERAL_SEQUENCE, puzzle.start, path);
-  } catch (const SearchStopped&) {
-    found = puzzle.check.solvable;
-  }
-  const auto searched = Clock::now();
-  long playbackSteps = 0;
-  if (found) {
-    display.setPhase(RunPhase::SOLVED);
-    std::fputs("A solution was found.  Watch!\n\n", console);
-    display.pause(SOLVED_PAUSE_MS);
-    display.drawBoard(puzzle.grid);
-    display.setPhase(RunPhase::PLAYING_BACK);
-    for (const coord& cell : puzzle.check.walk) {
-      display.showSolutionStep(cell);
-      std::fputc(puzzle.grid[cell.row][cell.col], console);
-      playbackSteps++;
+  Clock::time_point searched;
+  // The program's own show, but for the search: counted, and cut short past the cap, after
+  // which the playback follows from the walk found beforehand.
+  const ShowSearch search = [&](kit::Stack<coord>& path) {
+    bool found = false;
+    try {
+      found = solvePuzzle(feedback, puzzle.grid, NUMERAL_SEQUENCE, puzzle.start, path);
+    } catch (const SearchStopped&) {
+      found = puzzle.check.solvable;
+      while (!path.isEmpty())
+        path.pop();
+      for (auto cell = puzzle.check.walk.rbegin(); cell != puzzle.check.walk.rend(); ++cell)
+        path.push(*cell);
     }
-    std::fputc('\n', console);
-  }
+    searched = Clock::now();
+    return found;
+  };
+  const auto start = Clock::now();
+  const bool found = runShow(display, puzzle.grid, puzzle.start, console, search);
   const auto end = Clock::now();
-  std::fclose(console);
+  const long playbackSteps = found ? display.showState().playbackSteps : 0;
 
   const double searchPausesMs = static_cast<double>(feedback.calls) * SEARCH_STEP_MS;
   const auto pausesMs =

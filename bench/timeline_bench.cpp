@@ -26,6 +26,7 @@
 
 #include "common/coord.h"
 #include "display/puzzle_display.h"
+#include "driver/run_show.h"
 #include "kit/backend.h"
 #include "kit/error.h"
 #include "kit/grid.h"
@@ -112,7 +113,6 @@ std::unique_ptr<PuzzleDisplay> openBoard(const kit::Grid<char>& grid) {
   options.zoom = benchZoom;
   auto display = std::make_unique<PuzzleDisplay>(options);
   display->drawBoard(grid);
-  display->setPhase(RunPhase::SEARCHING);
   return display;
 }
 
@@ -124,17 +124,9 @@ Show puzzleShow(const std::string& label, const std::string& file) {
   Show show{label, "", openBoard(grid)};
   quiet = true;
   PuzzleDisplay& display = *show.display;
-  kit::Stack<coord> path;
-  if (solvePuzzle(display, grid, NUMERAL_SEQUENCE, start, path)) {
-    display.setPhase(RunPhase::SOLVED);
-    display.pauseOnSolution();
-    display.drawBoard(grid);
-    display.setPhase(RunPhase::PLAYING_BACK);
-    while (!path.isEmpty())
-      display.showSolutionStep(path.pop());
-  } else {
-    display.setPhase(RunPhase::NO_SOLUTION);
-  }
+  // Its console text goes nowhere: the stream has no buffer to write to.
+  std::ostream console(nullptr);
+  runShow(display, grid, start, console);
   quiet = false;
   show.description = std::to_string(grid.colCount()) + " x " + std::to_string(grid.rowCount()) +
                      ", " + std::to_string(display.stepsReached()) + " steps";
@@ -155,6 +147,7 @@ Show millionStepShow() {
   Show show{"million steps", "", openBoard(grid)};
   quiet = true;
   PuzzleDisplay& display = *show.display;
+  display.setPhase(RunPhase::SEARCHING);
   std::mt19937 random(1);
   std::vector<coord> walk;
   coord cell{SIDE / 2, SIDE / 2};

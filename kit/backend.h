@@ -29,9 +29,10 @@ class PlatformWindow {
   virtual void setTitle(const std::string& title) = 0;
   // Where a show that can be gone through step by step stands, for a platform with a control
   // that moves along it (the page's slider): steps 1 to reached so far, the board showing
-  // position. A platform with no such control ignores it, and the marks too.
+  // position. A platform with no such control ignores it, and the marks too: a mark is a
+  // kind of the program's own, a plain number handed on to the control as it is.
   virtual void showStepPosition(long /*position*/, long /*reached*/) {}
-  virtual void markStep(long /*step*/, StepMark /*mark*/) {}
+  virtual void markStep(long /*step*/, int /*mark*/) {}
   // Events that arrived before now are discarded, except close requests and exposures,
   // which are kept for the next nextEvent.
   virtual void discardPendingInput() = 0;

@@ -29,9 +29,6 @@ enum class Key {
   OTHER
 };
 
-// Steps of a show worth finding again on a control that moves through it.
-enum class StepMark { DEAD_END, SOLUTION };
-
 struct WindowEvent {
   enum Kind {
     TIMED_OUT,        // the wait ran out with no event

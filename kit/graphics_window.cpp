@@ -426,7 +426,7 @@ void GraphicsWindow::showStepPosition(long position, long reached) {
   window_->showStepPosition(position, reached);
 }
 
-void GraphicsWindow::markStep(long step, StepMark mark) {
+void GraphicsWindow::markStep(long step, int mark) {
   window_->markStep(step, mark);
 }
 

@@ -20,7 +20,8 @@ class FontFace;
 
 // What the program decides about its window when it opens it.
 struct WindowOptions {
-  std::string title = "Quillo";
+  // The title the window opens with; the program names its window.
+  std::string title;
   // Pixels per window unit: every position and size, and every font, is multiplied by it, so
   // a zoomed window is drawn at its full resolution rather than enlarged.
   double zoom = 1;
@@ -92,9 +93,10 @@ class GraphicsWindow {
   // the screen takes is: a title kept up to date never lengthens the show, however slowly the
   // system takes it (about a millisecond under Wine, where a pause is 20).
   void setTitle(const std::string& title);
-  // For a platform with a control that moves through the show (PlatformWindow's).
+  // For a platform with a control that moves through the show (PlatformWindow's); a mark is
+  // the program's own kind of step, handed on as it is.
   void showStepPosition(long position, long reached);
-  void markStep(long step, StepMark mark);
+  void markStep(long step, int mark);
   double zoom() const { return zoom_; }
   // Pixels across a line one window unit wide.
   int lineWidth() const { return lineWidth_; }

@@ -3,7 +3,9 @@
 # puzzle and for a generated 29 x 29 one, and prints a table of figures against their targets.
 # The cost of a feedback call is measured again at zoom 2, where the window has four times the
 # pixels. With the browser build's folder as well, each puzzle is also run whole in headless
-# Chromium (bench/web_bench.mjs). It only reports: a missed target does not fail the script.
+# Chromium (bench/web_bench.mjs). The search is timed per entry against the same search with a
+# flat memo, on those puzzles and on a generated 1000 x 1000 one. It only reports: a missed
+# target does not fail the script.
 # Usage: scripts/bench.sh BUILD_DIR [WEB_SITE_DIR]   (make bench builds both and runs this)
 set -euo pipefail
 
@@ -13,6 +15,7 @@ build=${1:?usage: scripts/bench.sh BUILD_DIR}
 site=${2:-}
 [[ -z "$site" || "$site" = /* ]] || site="$root/$site"
 bench="$build/bench/quillo_bench"
+search_bench="$build/bench/search_bench"
 quillo="$build/quillo"
 generate="$build/tools/quillo-generate"
 bundled="$root/quillo-puzzle.txt"
@@ -23,6 +26,7 @@ if [[ -f "$build/quillo.exe" ]]; then
   [[ -n "${WINEPREFIX:-}" ]] || { echo "bench: run a Windows build through scripts/wine-session.sh" >&2; exit 1; }
   launch=("$root/scripts/wine-run.sh")
   bench="$build/bench/quillo_bench.exe"
+  search_bench="$build/bench/search_bench.exe"
   quillo="$build/quillo.exe"
   generate="$build/quillo-generate.exe"
 fi
@@ -143,6 +147,7 @@ for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
   puzzle=${entry#*|}
   "${launch[@]}" "$bench" "$puzzle" "$label"
   "${launch[@]}" "$bench" "$puzzle" "$label" --only cost --zoom 2
+  "${launch[@]}" "$search_bench" "$puzzle" "$label"
   idle_cpu "$label" "$puzzle"
   if [[ -n "$site" ]]; then
     # The editor's 40 x 40 check is the same for either puzzle: measured once, with the first.
@@ -158,10 +163,12 @@ done
 # Moving through the show (Google Benchmark): for the bundled puzzle at zoom 1 and 2, a
 # generated 1000 x 1000 puzzle whose show has some 49,000 steps, and a show of a million steps
 # for the timeline's memory. The Windows build has no Google Benchmark.
+big="$work/generated-1000x1000.txt"
+"${launch[@]}" "$generate" 1000 1000 --seconds 1000 --seed "$GEN_SEED" >"$big"
+"${launch[@]}" "$search_bench" "$big" "gen 1000x1000"
+echo
 timeline="$build/bench/timeline_bench"
 if [[ -x "$timeline" ]]; then
-  big="$work/generated-1000x1000.txt"
-  "${launch[@]}" "$generate" 1000 1000 --seconds 1000 --seed "$GEN_SEED" >"$big"
   "$timeline" "bundled=$bundled" "gen 1000x1000=$big" --million
   echo
   "$timeline" "bundled=$bundled" --zoom 2

@@ -1,4 +1,6 @@
 // The headless platform: windows that record into a log and answer from a script.
+// Supplies: every present, title, pause, error box and step mark logged; scripted events; a
+// clock moved by the timed waits; the test's desktop scale. Lacks: a screen.
 #include "kit/headless/headless_platform.h"
 
 #include <algorithm>
@@ -39,7 +41,7 @@ class HeadlessWindow : public PacedClockWindow {
     log_->stepsReached = reached;
   }
 
-  void markStep(long step, StepMark mark) override { log_->stepMarks.emplace_back(step, mark); }
+  void markStep(long step, int mark) override { log_->stepMarks.emplace_back(step, mark); }
 
   WindowEvent nextEvent(std::optional<Clock::time_point> deadline) override {
     if (log_->onWait)

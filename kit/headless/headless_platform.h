@@ -44,7 +44,7 @@ struct HeadlessLog {
   // Where the show stands, as last given for the platform's step control, and its marks.
   long stepPosition = 0;
   long stepsReached = 0;
-  std::vector<std::pair<long, StepMark>> stepMarks;
+  std::vector<std::pair<long, int>> stepMarks;
 };
 
 // Installs a headless platform and returns its log, which lives until the next install.

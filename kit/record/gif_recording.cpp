@@ -1,3 +1,7 @@
+// Supplies: a window that keeps every picture as a GIF frame and answers the click wait with a
+// click, text from the build's rasterizer, a clock moved by the pauses. Lacks: a screen, keys,
+// an error box and a step control.
+//
 // The recording platform: a window that keeps what it is shown and makes each wait a frame of
 // the GIF encoder, written through a file replaced only once the recording is complete. A
 // write that fails (a full disk) is found when the recording finishes, so that it does not

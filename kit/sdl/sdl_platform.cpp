@@ -1,5 +1,7 @@
 // The SDL platform: its windows, the system font, the SDL message box, and the things SDL's
 // files share.
+// Supplies: a window with mouse, keys, exposures and close; SDL2_ttf text; the message box;
+// the desktop's scale. Lacks: a step control (its calls are ignored).
 #include <SDL.h>
 
 #include <charconv>

@@ -9,7 +9,7 @@
 // Module.start(), which starts the search at the click wait as Enter on the board does;
 // and it calls, when the page gives them, Module.onTitle(text) with each title the program
 // sets, Module.onStepPosition(position, reached) as the show moves, and Module.onStepMark(step,
-// kind) for each step worth marking (kind 0 a dead end, 1 the solution found).
+// kind) for each step the program marks, with the program's own number for its kind.
 //
 // Waits are Asyncify sleeps: the program's call stack is put aside, the page goes on
 // answering, and the program resumes where it stopped once an event or the deadline comes.

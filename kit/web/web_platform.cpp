@@ -3,6 +3,8 @@
 // web_library.js; this file turns the kit's calls into calls of those functions. The waits
 // there are Asyncify sleeps: the program's stack is set aside while the page goes on
 // answering, and the call returns once an event or the deadline has come.
+// Supplies: the canvas with mouse and keys, the browser's text, the dialog, devicePixelRatio
+// as the desktop's scale, and the page's slider with its marks. Lacks: a console to wait on.
 #include <emscripten.h>
 
 #include <chrono>
@@ -65,8 +67,8 @@ class WebWindow : public PlatformWindow {
     quillo_window_step_position(static_cast<int>(position), static_cast<int>(reached));
   }
 
-  void markStep(long step, StepMark mark) override {
-    quillo_window_step_mark(static_cast<int>(step), static_cast<int>(mark));
+  void markStep(long step, int mark) override {
+    quillo_window_step_mark(static_cast<int>(step), mark);
   }
 
   void discardPendingInput() override { quillo_window_discard_input(); }

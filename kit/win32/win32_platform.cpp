@@ -1,3 +1,6 @@
+// Supplies: a window with mouse, keys, painting and close; GDI text; the message box; the
+// monitor's DPI as the desktop's scale. Lacks: a step control (its calls are ignored).
+//
 // The Windows platform. At its creation, before any window, the process declares itself
 // DPI-aware, so that Windows never stretches (and blurs) the board, and asks for a timer
 // resolution of one millisecond, which the pauses need.

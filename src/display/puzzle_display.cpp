@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+const std::string WINDOW_TITLE = "Quillo";
+
 const std::string PATH_HEAD_COLOR = "#2222aa";
 const std::string PATH_COLOR = "#ccccff";
 const std::string DEAD_END_COLOR = "#ff4444";
@@ -23,11 +25,18 @@ bool isBlank(char ch) {
   return ch == ' ';
 }
 
+// The options, with the window named.
+kit::WindowOptions named(kit::WindowOptions options) {
+  if (options.title.empty())
+    options.title = WINDOW_TITLE;
+  return options;
+}
+
 }  // namespace
 
 PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options)
-    : kit::GraphicsWindow(WINDOW_SIZE, WINDOW_SIZE, options),
-      title(*this, show, options.title),
+    : kit::GraphicsWindow(WINDOW_SIZE, WINDOW_SIZE, named(options)),
+      title(*this, show, named(options).title),
       controls(*this, show,
                {[this](std::size_t cell, ShowTimeline::Color color) {
                   const int cols = board.colCount();

@@ -20,6 +20,9 @@ inline constexpr double BOARD_MARGIN = 18;  // left and right of the board
 inline constexpr double CELL_INSET = 2;     // between a cell's square and its box
 inline constexpr double FONT_SCALE = 0.7;   // character height as a fraction of a cell
 
+// The window's name, which every title begins with, where the options name none.
+extern const std::string WINDOW_TITLE;
+
 // Feedback colours.
 extern const std::string PATH_HEAD_COLOR;       // the cell the search entered last
 extern const std::string PATH_COLOR;            // the rest of the search's current walk

@@ -158,9 +158,9 @@ void WatchControls::timelineOpened() {
 void WatchControls::stepEnded(ShowStep kind) {
   const long step = state_.timeline.reached();
   if (kind == ShowStep::DEAD_END)
-    window_.markStep(step, kit::StepMark::DEAD_END);
+    window_.markStep(step, static_cast<int>(StepMark::DEAD_END));
   else if (kind == ShowStep::SOLVED)
-    window_.markStep(step, kit::StepMark::SOLUTION);
+    window_.markStep(step, static_cast<int>(StepMark::SOLUTION));
   if (runToDeadEnd_ && (kind == ShowStep::DEAD_END || kind == ShowStep::SOLVED)) {
     runToDeadEnd_ = false;
     window_.setPaused(true);

@@ -3,14 +3,10 @@
 // control. They act on the window's pauses and on the show's state, and repaint the board
 // through the board window's own painting when they take it to another step.
 //
-// The keys: Space pauses and resumes, Right or '.' steps while paused, '+' or '=' and '-'
-// double and halve the speed, '0' restores it, Escape or 'q' end the run as closing the window
-// does, Enter starts the search as the click does. Left or ',' goes one step back, Right or '.'
-// one forward, Page Up and Page Down to the previous and next dead end, Home to the first step
-// and End to the furthest one reached; each pauses the run. Going on past the furthest step (a
-// step, Page Down there, or Space) carries the run on; the steps in between are shown again at
-// their pace, and the program's own work (the search, the echo of the playback) goes on only
-// beyond them.
+// The keys and what they do are listed in watch_keys.h. Each move along the timeline pauses
+// the run. Going on past the furthest step (a step, Page Down there, or Space) carries the run
+// on; the steps in between are shown again at their pace, and the program's own work (the
+// search, the echo of the playback) goes on only beyond them.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +19,10 @@
 // The fastest and slowest speeds the keys reach, as powers of two of the normal pace.
 inline constexpr int MAX_SPEED_EXPONENT = 4;   // 16 times
 inline constexpr int MIN_SPEED_EXPONENT = -3;  // 1/8 times
+
+// The steps marked on the platform's step control, by the numbers the page reads
+// (web/page.js: 0 a dead end, 1 the walk found).
+enum class StepMark { DEAD_END = 0, SOLUTION = 1 };
 
 class WatchControls {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "display/watch_keys.h"
 #include "driver/driver.h"
 
 #ifndef QUILLO_VERSION
@@ -13,6 +14,9 @@ const std::string PROGRAM_NAME = "quillo";
 const std::string PROGRAM_VERSION = QUILLO_VERSION;
 
 namespace {
+
+// The help text's widest line.
+constexpr std::size_t HELP_WIDTH = 79;
 
 std::optional<std::string> showHelp(CommandLine& commandLine, const std::string&) {
   commandLine.action = CommandLine::SHOW_HELP;
@@ -124,13 +128,9 @@ std::string helpText(const std::vector<CommandLineOption>& options) {
     const std::string shown = synopsis(option);
     text += "  " + shown + std::string(width - shown.size() + 2, ' ') + option.help + "\n";
   }
+  text += "\n";
+  text += keysHelp(HELP_WIDTH);
   text +=
-      "\n"
-      "Keys in the window: Enter starts the search as a click does, Space pauses and\n"
-      "resumes, Right or . steps forward, Left or , steps back, Page Up and Page Down\n"
-      "go to the previous and next dead end, Home and End to the first and furthest\n"
-      "step, + or = doubles the speed, - halves it, 0 resets it, and Escape or q\n"
-      "ends the run.\n"
       "\n"
       "QUILLO_PAUSE_SCALE multiplies every pause (0: none). QUILLO_ZOOM sets the\n"
       "window's zoom, 1 to 4 in steps of 0.25; unset, it follows the desktop's scale\n"

@@ -10,11 +10,10 @@
 #include "display/puzzle_display.h"
 #include "driver/command_line.h"
 #include "driver/record_show.h"
+#include "driver/run_show.h"
 #include "driver/settings.h"
 #include "kit/grid.h"
-#include "kit/stack.h"
 #include "reader/puzzle_file.h"
-#include "search/path_search.h"
 
 const std::string PUZZLE_FILE = "quillo-puzzle.txt";
 
@@ -36,26 +35,7 @@ void solveAndShow(const std::string& puzzleFile) {
   display.waitForClick();
   std::cout << std::endl;
 
-  kit::Stack<coord> path;
-  display.setPhase(RunPhase::SEARCHING);
-  if (solvePuzzle(display, grid, NUMERAL_SEQUENCE, start, path)) {
-    display.setPhase(RunPhase::SOLVED);
-    std::cout << "A solution was found.  Watch!" << std::endl;
-    std::cout << std::endl;
-    display.pauseOnSolution();
-    display.drawBoard(grid);
-    display.setPhase(RunPhase::PLAYING_BACK);
-    // The start cell is on top, so the cells come off in walking order.
-    while (!path.isEmpty()) {
-      const coord cell = path.pop();
-      display.showSolutionStep(cell);
-      std::cout << grid[cell.row][cell.col] << std::flush;
-    }
-    std::cout << std::endl;
-  } else {
-    display.setPhase(RunPhase::NO_SOLUTION);
-    std::cout << "No solution could be found." << std::endl;
-  }
+  runShow(display, grid, start, std::cout);
 }
 
 }  // namespace

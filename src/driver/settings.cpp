@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/puzzle_display.h"
 #include "kit/error.h"
 #include "kit/number_text.h"
 #include "kit/platform.h"
@@ -56,7 +57,7 @@ double zoomFromEnvironment() {
 
 kit::WindowOptions windowOptionsFromEnvironment() {
   kit::WindowOptions options;
-  options.title = "Quillo";
+  options.title = WINDOW_TITLE;
   options.pauseScale = pauseScaleFromEnvironment();
   options.zoom = zoomFromEnvironment();
   return options;

@@ -127,6 +127,9 @@ bool findPath(Display& display, const kit::Grid<char>& grid, const std::string& 
 template <typename Display>
 bool solvePuzzle(Display& display, const kit::Grid<char>& grid, const std::string& sequence,
                  const coord& start, kit::Stack<coord>& path) {
-  kit::Map<coord, kit::Set<int>> deadStates;
+  // The memo only grows and goes at once when the search ends, so it lives in a pool of its
+  // own: its thousands of small sets cost no allocation each, and nothing is freed one by one.
+  kit::Pool pool;
+  kit::Map<coord, kit::Set<int>> deadStates(pool);
   return findPath(display, grid, sequence, 0, start, path, deadStates);
 }

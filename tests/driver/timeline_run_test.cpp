@@ -184,11 +184,11 @@ TEST_P(EveryStepTest, EachStepBackFromTheEndAndForwardAgainIsThePlainRunsPicture
   EXPECT_EQ(wrong, 0);
   // The page's slider was told every step, and where the dead ends and the solution are.
   EXPECT_EQ(run.log->stepsReached, steps);
-  std::vector<std::pair<long, kit::StepMark>> marks;
+  std::vector<std::pair<long, int>> marks;
   for (const long step : plain.deadEnds)
-    marks.emplace_back(step, kit::StepMark::DEAD_END);
+    marks.emplace_back(step, static_cast<int>(StepMark::DEAD_END));
   if (plain.solvedAt != 0)
-    marks.emplace_back(plain.solvedAt, kit::StepMark::SOLUTION);
+    marks.emplace_back(plain.solvedAt, static_cast<int>(StepMark::SOLUTION));
   EXPECT_EQ(run.log->stepMarks, marks);
 }
 

@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "kit/grid.h"
 #include "kit/map.h"
+#include "kit/pool.h"
 #include "kit/stack.h"
 #include "kit/vector.h"
 #include "support/expect_error.h"
@@ -246,6 +251,73 @@ TEST(Map, IndexingFindsOrCreatesAndContainsKeyNeverAdds) {
   EXPECT_TRUE(memo.at({1, 2}).contains(5));
   EXPECT_TRUE((memo[{2, 1}].isEmpty()));
   EXPECT_EQ(memo.size(), 2);
+}
+
+// A map of sets in a pool holds what one on the heap holds, through every look-up in turn: the
+// key test, the find-or-create and the read of a key just tested, which a map answers from the
+// item it found last (so a look-up of another key in between must not be answered from it).
+TEST(Map, MapOfSetsInAPoolAnswersAsOneOnTheHeap) {
+  kit::Pool pool;
+  kit::Map<Cell, kit::Set<int>> pooled(pool);
+  kit::Map<Cell, kit::Set<int>> heap;
+  std::map<Cell, std::set<int>> expected;
+  // Enough small sets that the pool takes several blocks.
+  for (int round = 0; round < 3; round++) {
+    for (int r = -40; r < 40; r++) {
+      for (int c = 0; c < 30; c++) {
+        const Cell cell{r, (c * 7 + round) % 30};
+        const Cell other{c, r};
+        for (auto* memo : {&pooled, &heap}) {
+          SCOPED_TRACE(memo == &pooled ? "pooled" : "heap");
+          const bool known = expected.count(cell) != 0;
+          ASSERT_EQ(memo->containsKey(cell), known);
+          // Another key between the key test and the read.
+          EXPECT_EQ(memo->containsKey(other), expected.count(other) != 0);
+          if (known) {
+            EXPECT_EQ(memo->at(cell).size(), static_cast<int>(expected.at(cell).size()));
+            EXPECT_EQ(memo->at(cell).contains(round), expected.at(cell).count(round) != 0);
+          }
+          (*memo)[cell].add(round * 100 + r);
+          EXPECT_TRUE(memo->at(cell).contains(round * 100 + r));
+        }
+        expected[cell].insert(round * 100 + r);
+      }
+    }
+  }
+  EXPECT_EQ(pooled.size(), static_cast<int>(expected.size()));
+  EXPECT_EQ(heap.size(), static_cast<int>(expected.size()));
+  for (const auto& [cell, values] : expected) {
+    for (const int value : values) {
+      EXPECT_TRUE(pooled.at(cell).contains(value));
+      EXPECT_TRUE(pooled.containsKey(cell));
+    }
+    EXPECT_EQ(pooled.at(cell).size(), static_cast<int>(values.size()));
+  }
+  // A copy looks its keys up in itself, not in the map it was copied from.
+  ASSERT_TRUE(pooled.containsKey({0, 0}));
+  kit::Map<Cell, kit::Set<int>> copy = pooled;
+  copy[{0, 0}].add(-1);
+  EXPECT_TRUE(copy.at({0, 0}).contains(-1));
+  EXPECT_FALSE(pooled.at({0, 0}).contains(-1));
+}
+
+TEST(Pool, HandsOutAlignedPiecesThatDoNotOverlap) {
+  kit::Pool pool;
+  std::vector<std::pair<char*, std::size_t>> pieces;
+  for (std::size_t i = 0; i < 2000; i++) {
+    const std::size_t bytes = 1 + i % 97, alignment = std::size_t{1} << (i % 4);
+    auto* piece = static_cast<char*>(pool.take(bytes, alignment));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(piece) % alignment, 0u);
+    std::memset(piece, static_cast<int>(i % 251), bytes);
+    pieces.emplace_back(piece, bytes);
+  }
+  // One larger than any block the pool would make on its own.
+  auto* large = static_cast<char*>(pool.take(std::size_t{1} << 23, 16));
+  std::memset(large, 0x5A, std::size_t{1} << 23);
+  for (std::size_t i = 0; i < pieces.size(); i++) {
+    for (std::size_t b = 0; b < pieces[i].second; b++)
+      ASSERT_EQ(static_cast<unsigned char>(pieces[i].first[b]), i % 251) << i;
+  }
 }
 
 TEST(Set, AddsEachValueOnce) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string USAGE = "usage: quillo-check [--walk] [--json] PUZZLE...\n";
+const std::string USAGE =
+    "usage: quillo-check [--walk] [--json] [--without-memo[=LIMIT]] [--trace FILE] PUZZLE...\n";
 const std::string PUZZLES = QUILLO_SOURCE_DIR "/puzzles/";
 const std::string FIXTURES = QUILLO_SOURCE_DIR "/tests/reader/fixtures/";
 
@@ -161,8 +163,11 @@ TEST(CheckTool, PrintsOneRowPerFileWithTheReadersMessageForABrokenOne) {
   const ToolRun small = check("'" + PUZZLES + "small.txt'");
   const std::string name = PUZZLES + "small.txt";
   EXPECT_EQ(small.out, "file" + std::string(name.size() - 4, ' ') +
-                           "  size         solvable  entered    dead ends  show\n" + name +
-                           "  5 x 12       yes       238        55         26.26 s\n");
+                           "  size         solvable  entered    dead ends  calls      memo hits"
+                           "  deepest  show\n" +
+                           name +
+                           "  5 x 12       yes       238        55         684        5         "
+                           " 183      26.26 s\n");
 }
 
 TEST(CheckTool, WalkListsTheWalkThatIsShownInWalkingOrder) {
@@ -216,11 +221,13 @@ TEST(CheckTool, JsonLinesCarryTheFactsAndEscapeTheText) {
 #endif
   EXPECT_EQ(run.out, "{\"file\":\"" + small +
                          "\",\"cols\":5,\"rows\":12,\"solvable\":true,\"entered\":238,"
-                         "\"deadEnds\":55,\"showMs\":26260}\n"
+                         "\"deadEnds\":55,\"showMs\":26260,\"calls\":684,\"memoHits\":5,"
+                         "\"deepest\":183}\n"
                          "{\"file\":\"" +
                          none +
                          "\",\"cols\":8,\"rows\":6,\"solvable\":false,\"entered\":116,"
-                         "\"deadEnds\":116,\"showMs\":6960}\n"
+                         "\"deadEnds\":116,\"showMs\":6960,\"calls\":465,\"memoHits\":26,"
+                         "\"deepest\":71}\n"
                          "{\"file\":\"" +
                          escapedOdd + "\",\"error\":\"" + escapedOdd +
                          ", line 1: expected the row count, found \\\"x\\\"\"}\n");
@@ -298,29 +305,41 @@ TEST(CheckTool, JsonReadsBackEveryFileNameAndCarriesTheBytesOfOneThatIsNotUtf8) 
     const char* what;
     std::string name;
     std::string readBack;  // the name as the parser gives it back, in UTF-8
+    std::string written;   // the name as it stands in the JSON text
     bool notUtf8;
     bool portable;  // a name that Windows allows, and its command line carries unchanged
   } cases[] = {
-      {"plain", "plain.txt", "plain.txt", false, true},
-      {"a blank", "two words.txt", "two words.txt", false, true},
-      {"quotes", "say \"hi\".txt", "say \"hi\".txt", false, false},
-      {"a backslash", "back\\slash.txt", "back\\slash.txt", false, false},
-      {"a newline", "new\nline.txt", "new\nline.txt", false, false},
+      {"plain", "plain.txt", "plain.txt", "plain.txt", false, true},
+      {"a blank", "two words.txt", "two words.txt", "two words.txt", false, true},
+      {"quotes", "say \"hi\".txt", "say \"hi\".txt", "say \\\"hi\\\".txt", false, false},
+      {"a backslash", "back\\slash.txt", "back\\slash.txt", "back\\\\slash.txt", false, false},
+      {"a newline", "new\nline.txt", "new\nline.txt", "new\\nline.txt", false, false},
       {"control bytes", "bell\a tab\t esc\x1b del\x7f.txt", "bell\a tab\t esc\x1b del\x7f.txt",
-       false, false},
-      {"a Latin-1 byte", "caf\xE9.txt", "caf" + R + ".txt", true, false},
-      {"another Latin-1 byte", "caf\xE8.txt", "caf" + R + ".txt", true, false},
-      {"Cyrillic in UTF-8", "задача.txt", "задача.txt", false, false},
-      {"a four-byte sequence", "\xF0\x9F\xA7\xA9.txt", "\xF0\x9F\xA7\xA9.txt", false, false},
-      {"a C1 control in UTF-8", "next\xC2\x85line.txt", "next\xC2\x85line.txt", false, false},
-      {"overlong forms", "\xC0\xAF \xE0\x80\xAF.txt", R + R + " " + R + R + R + ".txt", true,
-       false},
-      {"a surrogate", "\xED\xA0\x80.txt", R + R + R + ".txt", true, false},
+       "bell\\u0007 tab\\t esc\\u001b del\\u007f.txt", false, false},
+      {"a Latin-1 byte", "caf\xE9.txt", "caf" + R + ".txt", "caf" + R + ".txt", true, false},
+      {"another Latin-1 byte", "caf\xE8.txt", "caf" + R + ".txt", "caf" + R + ".txt", true, false},
+      {"Cyrillic in UTF-8", "задача.txt", "задача.txt", "задача.txt", false, false},
+      {"a four-byte sequence", "\xF0\x9F\xA7\xA9.txt", "\xF0\x9F\xA7\xA9.txt",
+       "\xF0\x9F\xA7\xA9.txt", false, false},
+      // The C1 controls, U+0080 to U+009F, are escaped as the C0 ones are; U+00A0 is not one.
+      {"a C1 control in UTF-8", "next\xC2\x85line.txt", "next\xC2\x85line.txt",
+       "next\\u0085line.txt", false, false},
+      {"the first C1 control", "\xC2\x80.txt", "\xC2\x80.txt", "\\u0080.txt", false, false},
+      {"the last C1 control", "\xC2\x9F.txt", "\xC2\x9F.txt", "\\u009f.txt", false, false},
+      {"the character after them", "\xC2\xA0.txt", "\xC2\xA0.txt", "\xC2\xA0.txt", false, false},
+      // As a Latin-1 byte a C1 control is no UTF-8 at all: it reads as U+FFFD.
+      {"a C1 control as a Latin-1 byte", "next\x85line.txt", "next" + R + "line.txt",
+       "next" + R + "line.txt", true, false},
+      {"overlong forms", "\xC0\xAF \xE0\x80\xAF.txt", R + R + " " + R + R + R + ".txt",
+       R + R + " " + R + R + R + ".txt", true, false},
+      {"a surrogate", "\xED\xA0\x80.txt", R + R + R + ".txt", R + R + R + ".txt", true, false},
       {"beyond U+10FFFF", "\xF4\x90\x80\x80 \xF5\x80.txt", R + R + R + R + " " + R + R + ".txt",
+       R + R + R + R + " " + R + R + ".txt", true, false},
+      {"stray continuation bytes", "\x80\xBF.txt", R + R + ".txt", R + R + ".txt", true, false},
+      {"a sequence cut short", "cut\xE2\x82.txt", "cut" + R + R + ".txt", "cut" + R + R + ".txt",
        true, false},
-      {"stray continuation bytes", "\x80\xBF.txt", R + R + ".txt", true, false},
-      {"a sequence cut short", "cut\xE2\x82.txt", "cut" + R + R + ".txt", true, false},
-      {"a sequence cut short by the end", "cut.\xE2\x82", "cut." + R + R, true, false},
+      {"a sequence cut short by the end", "cut.\xE2\x82", "cut." + R + R, "cut." + R + R, true,
+       false},
   };
   const ScratchFolder scratch("quillo-check-names-", ScratchFolder::APART);
   const fs::path folder = scratch.path();
@@ -350,9 +369,17 @@ TEST(CheckTool, JsonReadsBackEveryFileNameAndCarriesTheBytesOfOneThatIsNotUtf8) 
   EXPECT_EQ(run.err, "");
   const std::vector<ParsedObject> objects = parseJsonLines(run.out);
   ASSERT_EQ(objects.size(), used.size() + brokenFiles) << run.out;
+  const std::vector<std::string> lines = linesOf(run.out);
+  ASSERT_EQ(lines.size(), objects.size());
+  std::string jsonFolder;
+  for (const char c : folder.string()) {
+    if (c == '"' || c == '\\')
+      jsonFolder += '\\';
+    jsonFolder += c;
+  }
 
-  const std::vector<std::string> facts = {"cols",    "rows",     "solvable",
-                                          "entered", "deadEnds", "showMs"};
+  const std::vector<std::string> facts = {"cols",   "rows",  "solvable", "entered", "deadEnds",
+                                          "showMs", "calls", "memoHits", "deepest"};
   std::set<std::pair<std::string, std::string>> seen;
   for (std::size_t n = 0; n < used.size(); n++) {
     const auto& c = cases[used[n]];
@@ -365,6 +392,10 @@ TEST(CheckTool, JsonReadsBackEveryFileNameAndCarriesTheBytesOfOneThatIsNotUtf8) 
     EXPECT_EQ(object.keys, keys);
     const std::string path = folder.string() + "/" + c.name;
     EXPECT_EQ(object.values.at("file"), folder.string() + "/" + c.readBack);
+    // A strict parser reads a C1 control back the same whether it was escaped or not: the
+    // text itself shows which.
+    EXPECT_EQ(lines[n].rfind("{\"file\":\"" + jsonFolder + "/" + c.written + "\",", 0), 0u)
+        << lines[n];
     if (c.notUtf8) {
       EXPECT_EQ(object.values.at("file_bytes"), hexOf(path));
       EXPECT_EQ(bytesOf(object.values.at("file_bytes")), path);
@@ -389,6 +420,249 @@ TEST(CheckTool, JsonReadsBackEveryFileNameAndCarriesTheBytesOfOneThatIsNotUtf8) 
   EXPECT_EQ(last.values.at("file_bytes"), hexOf(folder.string() + "/" + broken));
   EXPECT_EQ(last.values.at("error"), brokenBack + ", line 1: expected the row count, found \"x\"");
 #endif
+}
+
+// A search written apart from the program's, for the checker's counts and trace: depth first,
+// north, east, south, west, with a memo of the failed (cell, position) pairs or with none,
+// stopping after limit calls.
+class ApartSearch {
+ public:
+  struct Result {
+    long long calls = 0;
+    long memoHits = 0;
+    int deepest = 0;
+    bool solved = false;
+    bool stopped = false;            // the limit was reached with the search not over
+    std::vector<std::string> trace;  // every call as the trace writes it
+  };
+
+  static Result run(const std::string& file, bool withMemo, long long limit) {
+    kit::Grid<char> grid;
+    coord start;
+    readPuzzleFile(grid, start, file);
+    ApartSearch search(grid, withMemo, limit);
+    search.call(0, start.row, start.col);
+    return search.result_;
+  }
+
+ private:
+  ApartSearch(const kit::Grid<char>& grid, bool withMemo, long long limit)
+      : grid_(grid), withMemo_(withMemo), limit_(limit) {}
+
+  void note(int index, int row, int col, const char* event) {
+    if (withMemo_) {
+      result_.trace.push_back("{\"index\":" + std::to_string(index) +
+                              ",\"row\":" + std::to_string(row) +
+                              ",\"col\":" + std::to_string(col) + ",\"event\":\"" + event + "\"}");
+    }
+  }
+
+  // True once the search is over.
+  bool call(int index, int row, int col) {
+    if (result_.calls == limit_) {
+      result_.stopped = true;
+      return true;
+    }
+    result_.calls++;
+    const std::string& text = NUMERAL_SEQUENCE;
+    if (index == static_cast<int>(text.size())) {
+      note(index, row, col, "end");
+      result_.solved = true;
+      return true;
+    }
+    if (row < 0 || col < 0 || row >= grid_.rowCount() || col >= grid_.colCount()) {
+      note(index, row, col, "outside");
+      return false;
+    }
+    if (grid_.get(row, col) != text[static_cast<std::size_t>(index)]) {
+      note(index, row, col, "letter");
+      return false;
+    }
+    if (withMemo_ && failed_.count({row, col, index}) != 0) {
+      result_.memoHits++;
+      note(index, row, col, "memo");
+      return false;
+    }
+    note(index, row, col, "enter");
+    result_.deepest = std::max(result_.deepest, index + 1);
+    const int rowSteps[] = {-1, 0, 1, 0}, colSteps[] = {0, 1, 0, -1};
+    for (int k = 0; k < 4; k++) {
+      if (call(index + 1, row + rowSteps[k], col + colSteps[k]))
+        return true;
+    }
+    note(index, row, col, "dead");
+    failed_.insert({row, col, index});
+    return false;
+  }
+
+  const kit::Grid<char>& grid_;
+  bool withMemo_;
+  long long limit_;
+  std::set<std::tuple<int, int, int>> failed_;
+  Result result_;
+};
+
+struct TablePuzzle {
+  const char* what;
+  std::string file;
+};
+
+const TablePuzzle TABLE_PUZZLES[] = {
+    {"bundled", QUILLO_SOURCE_DIR "/quillo-puzzle.txt"},
+    {"unsolvable", PUZZLES + "no-solution.txt"},
+    {"a long false trail", QUILLO_SOURCE_DIR "/tests/driver/fixtures/long-false-trail.txt"},
+    {"wide", PUZZLES + "wide.txt"},
+};
+
+// The text after "name": in one JSON line, up to the next comma or brace.
+std::string jsonValue(const std::string& line, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  const auto at = line.find(key);
+  if (at == std::string::npos)
+    return "missing";
+  const auto from = at + key.size();
+  return line.substr(from, line.find_first_of(",}", from) - from);
+}
+
+TEST(CheckTool, CallsMemoHitsDeepestAndCallsWithoutMemoAreThoseOfASearchWrittenApart) {
+  constexpr long long NO_LIMIT = 100'000'000;
+  for (const TablePuzzle& puzzle : TABLE_PUZZLES) {
+    SCOPED_TRACE(puzzle.what);
+    const ApartSearch::Result withMemo = ApartSearch::run(puzzle.file, true, NO_LIMIT);
+    const ApartSearch::Result withoutMemo = ApartSearch::run(puzzle.file, false, NO_LIMIT);
+    ASSERT_FALSE(withMemo.stopped);
+    ASSERT_FALSE(withoutMemo.stopped);
+    EXPECT_EQ(withMemo.solved, withoutMemo.solved);
+    // Without the memo, every pair it refused is explored again.
+    EXPECT_GE(withoutMemo.calls, withMemo.calls);
+    if (withMemo.solved) {
+      EXPECT_EQ(withMemo.deepest, static_cast<int>(NUMERAL_SEQUENCE.size()));
+    }
+
+    // The default limit, one far above the count, the count itself, one below it and a small
+    // one: the last two are reached, and then the count stops at the limit.
+    const struct {
+      std::string option;
+      long long limit;
+    } limits[] = {
+        {"--without-memo", NO_LIMIT},
+        {"--without-memo=" + std::to_string(NO_LIMIT * 50), NO_LIMIT * 50},
+        {"--without-memo=" + std::to_string(withoutMemo.calls), withoutMemo.calls},
+        {"--without-memo=" + std::to_string(withoutMemo.calls - 1), withoutMemo.calls - 1},
+        {"--without-memo=100", 100},
+    };
+    for (const auto& limit : limits) {
+      SCOPED_TRACE(limit.option);
+      const bool reached = withoutMemo.calls > limit.limit;
+      const long long counted = std::min(withoutMemo.calls, limit.limit);
+      EXPECT_EQ(ApartSearch::run(puzzle.file, false, limit.limit).calls, counted);
+      const ToolRun json = check("--json " + limit.option + " '" + puzzle.file + "'");
+      EXPECT_EQ(json.status, withMemo.solved ? 0 : 1);
+      const std::string& line = json.out;
+      EXPECT_EQ(jsonValue(line, "calls"), std::to_string(withMemo.calls)) << line;
+      EXPECT_EQ(jsonValue(line, "memoHits"), std::to_string(withMemo.memoHits)) << line;
+      EXPECT_EQ(jsonValue(line, "deepest"), std::to_string(withMemo.deepest)) << line;
+      EXPECT_EQ(jsonValue(line, "callsWithoutMemo"), std::to_string(counted)) << line;
+      EXPECT_EQ(jsonValue(line, "withoutMemoLimitReached"), reached ? "true" : "false") << line;
+      // The table's row ends with the same facts.
+      const std::vector<std::string> rows =
+          linesOf(check(limit.option + " '" + puzzle.file + "'").out);
+      ASSERT_EQ(rows.size(), 2u);
+      EXPECT_EQ(rows[0].substr(rows[0].size() - 12), "without memo");
+      const std::string last = (reached ? "> " : "") + std::to_string(counted);
+      EXPECT_EQ(rows[1].substr(rows[1].size() - last.size() - 2), "  " + last) << rows[1];
+      std::istringstream fields(rows[1].substr(puzzle.file.size()));
+      std::string cols, by, rowCount, solvable;
+      long entered = 0, deadEnds = 0, calls = 0, memoHits = 0, deepest = 0;
+      fields >> cols >> by >> rowCount >> solvable >> entered >> deadEnds >> calls >> memoHits >>
+          deepest;
+      EXPECT_EQ(calls, withMemo.calls);
+      EXPECT_EQ(memoHits, withMemo.memoHits);
+      EXPECT_EQ(deepest, withMemo.deepest);
+    }
+    // Without the option the JSON has neither field.
+    const std::string plain = check("--json '" + puzzle.file + "'").out;
+    EXPECT_EQ(plain.find("WithoutMemo"), std::string::npos) << plain;
+  }
+}
+
+// The trace of a small puzzle, call by call: a blank start cell with an I east and south of
+// it, on 3 columns by 2 rows. Every event but "end" happens, the memo refusing four calls.
+TEST(CheckTool, TraceListsEveryCallOfASmallPuzzleInOrder) {
+  const ScratchFolder scratch("quillo-check-trace-", ScratchFolder::APART);
+  const fs::path puzzle = scratch.path() / "tiny.txt", trace = scratch.path() / "trace.jsonl";
+  writeFile(puzzle, "3 2\n0 0\n IV\nI V\n");
+  const ToolRun run = check("--json --trace '" + trace.string() + "' '" + puzzle.string() + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(jsonValue(run.out, "calls"), "29");
+  EXPECT_EQ(jsonValue(run.out, "memoHits"), "4");
+  EXPECT_EQ(jsonValue(run.out, "deepest"), "4");
+  EXPECT_EQ(readFile(trace), R"({"index":0,"row":0,"col":0,"event":"enter"}
+{"index":1,"row":-1,"col":0,"event":"outside"}
+{"index":1,"row":0,"col":1,"event":"enter"}
+{"index":2,"row":-1,"col":1,"event":"outside"}
+{"index":2,"row":0,"col":2,"event":"letter"}
+{"index":2,"row":1,"col":1,"event":"enter"}
+{"index":3,"row":0,"col":1,"event":"enter"}
+{"index":4,"row":-1,"col":1,"event":"outside"}
+{"index":4,"row":0,"col":2,"event":"letter"}
+{"index":4,"row":1,"col":1,"event":"letter"}
+{"index":4,"row":0,"col":0,"event":"letter"}
+{"index":3,"row":0,"col":1,"event":"dead"}
+{"index":3,"row":1,"col":2,"event":"letter"}
+{"index":3,"row":2,"col":1,"event":"outside"}
+{"index":3,"row":1,"col":0,"event":"enter"}
+{"index":4,"row":0,"col":0,"event":"letter"}
+{"index":4,"row":1,"col":1,"event":"letter"}
+{"index":4,"row":2,"col":0,"event":"outside"}
+{"index":4,"row":1,"col":-1,"event":"outside"}
+{"index":3,"row":1,"col":0,"event":"dead"}
+{"index":2,"row":1,"col":1,"event":"dead"}
+{"index":2,"row":0,"col":0,"event":"enter"}
+{"index":3,"row":-1,"col":0,"event":"outside"}
+{"index":3,"row":0,"col":1,"event":"memo"}
+{"index":3,"row":1,"col":0,"event":"memo"}
+{"index":3,"row":0,"col":-1,"event":"outside"}
+{"index":2,"row":0,"col":0,"event":"dead"}
+{"index":1,"row":0,"col":1,"event":"dead"}
+{"index":1,"row":1,"col":0,"event":"enter"}
+{"index":2,"row":0,"col":0,"event":"memo"}
+{"index":2,"row":1,"col":1,"event":"memo"}
+{"index":2,"row":2,"col":0,"event":"outside"}
+{"index":2,"row":1,"col":-1,"event":"outside"}
+{"index":1,"row":1,"col":0,"event":"dead"}
+{"index":1,"row":0,"col":-1,"event":"outside"}
+{"index":0,"row":0,"col":0,"event":"dead"}
+)");
+  // The trace took its place whole: no temporary file is left beside it.
+  EXPECT_EQ(folderEntries(scratch.path()), (std::vector<std::string>{"tiny.txt", "trace.jsonl"}));
+}
+
+// The whole trace of each puzzle of the table is the calls of the search written apart, "end"
+// last for one that is solved; a trace replaces the file that was there. A puzzle that does not
+// read has no search: the file already there stays as it was, and nothing is left beside it.
+TEST(CheckTool, TraceOfEachPuzzleIsThatOfASearchWrittenApart) {
+  const ScratchFolder scratch("quillo-check-traces-", ScratchFolder::APART);
+  const fs::path trace = scratch.path() / "trace.jsonl";
+  writeFile(trace, "an older file, longer than nothing\n");
+  for (const TablePuzzle& puzzle : TABLE_PUZZLES) {
+    SCOPED_TRACE(puzzle.what);
+    const ApartSearch::Result apart = ApartSearch::run(puzzle.file, true, 100'000'000);
+    const ToolRun run = check("--trace '" + trace.string() + "' '" + puzzle.file + "'");
+    EXPECT_EQ(run.status, apart.solved ? 0 : 1);
+    const std::vector<std::string> lines = linesOf(readFile(trace));
+    EXPECT_EQ(lines, apart.trace);
+    if (apart.solved && !lines.empty()) {
+      EXPECT_EQ(lines.back().substr(0, 12), "{\"index\":183");
+    }
+    EXPECT_EQ(folderEntries(scratch.path()), std::vector<std::string>{"trace.jsonl"});
+  }
+  const std::string before = readFile(trace);
+  const ToolRun broken = check("--trace '" + trace.string() + "' '" + FIXTURES + "short_row.txt'");
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(readFile(trace), before);
+  EXPECT_EQ(folderEntries(scratch.path()), std::vector<std::string>{"trace.jsonl"});
 }
 
 TEST(CheckTool, ExitStatusSaysWhetherEveryFileIsSolvable) {
@@ -416,13 +690,34 @@ TEST(CheckTool, ExitStatusSaysWhetherEveryFileIsSolvable) {
 }
 
 TEST(CheckTool, RejectsBadArgumentsWithTheUsageLine) {
+  const ScratchFolder scratch("quillo-check-usage-", ScratchFolder::APART);
+  const std::string folder = scratch.path().string();
+  const std::string small = " '" + PUZZLES + "small.txt'";
+  const std::string limitRange = "--without-memo takes a LIMIT from 1 to 9223372036854775807 calls";
   const struct {
     std::string args;
     std::string reason;
   } cases[] = {
       {"", "no puzzle file given"},
       {"--walk --json", "no puzzle file given"},
-      {"--table '" + PUZZLES + "small.txt'", "unknown option \"--table\""},
+      {"--table" + small, "unknown option \"--table\""},
+      {"--without-memo=0" + small, limitRange + ", not \"0\""},
+      {"--without-memo=-5" + small, limitRange + ", not \"-5\""},
+      {"--without-memo=x" + small, limitRange + ", not \"x\""},
+      {"--without-memo=" + small, limitRange + ", not \"\""},
+      {"--without-memo=12x" + small, limitRange + ", not \"12x\""},
+      {"--without-memo=+5" + small, limitRange + ", not \"+5\""},
+      // One past the largest count, and far past it.
+      {"--without-memo=9223372036854775808" + small, limitRange + ", not \"9223372036854775808\""},
+      {"--without-memo=99999999999999999999999" + small,
+       limitRange + ", not \"99999999999999999999999\""},
+      {"--trace '" + folder + "'" + small,
+       "cannot write the trace to \"" + folder + "\": it is a directory"},
+      {"--trace '" + folder + "/'" + small,
+       "cannot write the trace to \"" + folder + "/\": it is a directory"},
+      {"--trace" + small, "no puzzle file given"},
+      {"--trace=" + small, "--trace needs a FILE to write the trace to"},
+      {"--trace '" + folder + "/trace.jsonl'" + small + small, "--trace takes one PUZZLE, not 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -430,10 +725,28 @@ TEST(CheckTool, RejectsBadArgumentsWithTheUsageLine) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "quillo-check: " + c.reason + "\n" + USAGE);
+    // Nothing was written: not the trace, not a temporary file beside it.
+    EXPECT_EQ(folderEntries(scratch.path()), std::vector<std::string>{});
   }
+  // A folder that does not exist: the system's reason follows.
+  const std::string missing = folder + "/no such folder/trace.jsonl";
+  const ToolRun run = check("--trace '" + missing + "'" + small);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  const std::string start = "quillo-check: cannot write the trace to \"" + missing + "\": ";
+  EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+  EXPECT_GT(run.err.size(), start.size() + USAGE.size() + 1) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - USAGE.size()), USAGE);
+  EXPECT_EQ(folderEntries(scratch.path()), std::vector<std::string>{});
   const ToolRun help = check("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, USAGE);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind(USAGE, 0), 0u) << help.out;
+  for (const char* word :
+       {"--walk ", "--json ", "--without-memo[=LIMIT] ", "--trace FILE ", "memoHits", "deepest",
+        "callsWithoutMemo", "withoutMemoLimitReached", "outside, letter, memo, enter, dead"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
 }
 
 }  // namespace

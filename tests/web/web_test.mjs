@@ -682,7 +682,7 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
       {id: 'step-forward', title: 'Step forward (Right arrow or .)', label: 'Step forward',
        disabled: false},
       {id: 'slower', title: 'Slower (-)', label: 'Slower', disabled: false},
-      {id: 'faster', title: 'Faster (+)', label: 'Faster', disabled: false},
+      {id: 'faster', title: 'Faster (+ or =)', label: 'Faster', disabled: false},
     ]);
     // Before the search there is nothing to move through.
     assert.equal(await page.$eval('#timeline', s => s.disabled), true);

@@ -1,14 +1,15 @@
 // Measures, in whatever window system DISPLAY points at, what the pacing of the program rests
 // on: the cost of one search feedback call with the pauses switched off, how far 20 ms pauses
 // overshoot, and how closely a whole run (search, one-second pause, redraw, playback) lasts
-// the sum of its pauses. It prints one table row per figure and asserts nothing; the script
-// scripts/bench.sh runs it in its own X server.
+// the sum of its pauses, and how long the search takes at pause scales of 0.1 and 0.01. It
+// prints one table row per figure and asserts nothing; the script scripts/bench.sh runs it in
+// its own X server.
 //
 // The board window keeps its title up to date as the program's does (the phases are set as
 // the main routine sets them), so every figure includes the title's cost.
 //
-// Usage: quillo_bench PUZZLE_FILE LABEL [--max-search-seconds S] [--only cost|pauses|run]
-//                     [--zoom Z]
+// Usage: quillo_bench PUZZLE_FILE LABEL [--max-search-seconds S]
+//                     [--only cost|pauses|run|scaled] [--zoom Z]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -351,10 +352,51 @@ void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
   }
 }
 
+// The search alone at a pause scale below 1, timed as in the whole run above, against the
+// time its pauses take at scale 1: at 0.1 it should take a tenth of that, and at 0.01 no less
+// than a hundredth (each 20 ms pause 0.2 ms, none of them lost; the drawing adds to it). The
+// search is cut after about maxWallSeconds at the scale.
+void measureScaledSearch(const Puzzle& puzzle, double scale, double maxWallSeconds) {
+  const auto cap = static_cast<long>(maxWallSeconds * 1000 / (SEARCH_STEP_MS * scale));
+  const long calls = std::min(cap, puzzle.check.feedbackCalls);
+  const std::string figure =
+      "search at scale " + fixed(scale, scale < 0.1 ? 2 : 1) + ": wall / pauses at 1";
+  if (calls == 0) {
+    printRow(puzzle.label, figure, "no pauses (the start cell fails)", "", "");
+    return;
+  }
+  PuzzleDisplay display(atPauseScale(scale));
+  display.drawBoard(puzzle.grid);
+  display.setPhase(RunPhase::SEARCHING);
+  LimitedFeedback feedback{display, calls};
+  kit::Stack<coord> path;
+  const auto start = Clock::now();
+  try {
+    solvePuzzle(feedback, puzzle.grid, NUMERAL_SEQUENCE, puzzle.start, path);
+  } catch (const SearchStopped&) {
+  }
+  const double wallMs = millisecondsBetween(start, Clock::now());
+  const double specifiedMs = static_cast<double>(feedback.calls) * SEARCH_STEP_MS;
+  const double share = wallMs / specifiedMs;
+  // Within 5 % of the scale at 0.1; at least the scale below that, where a feedback call's
+  // drawing is a good part of a pause.
+  const bool within = scale >= 0.1 ? std::abs(share / scale - 1) <= 0.05 : share >= scale;
+  const std::string target =
+      scale >= 0.1 ? fixed(100 * scale * 0.95, 1) + " to " + fixed(100 * scale * 1.05, 1) + " %"
+                   : ">= " + fixed(100 * scale, 0) + " %";
+  printRow(puzzle.label, figure,
+           fixed(wallMs / 1000, 3) + " s / " + fixed(specifiedMs / 1000, 1) +
+               " s = " + fixed(100 * share, 2) + " %",
+           target, verdict(within));
+  printNote(std::to_string(feedback.calls) + " feedback calls of " +
+            std::to_string(puzzle.check.feedbackCalls) + ", each pause " +
+            fixed(SEARCH_STEP_MS * scale * 1000, 0) + " us");
+}
+
 int run(int argc, char** argv) {
   const char* const usage =
-      "usage: quillo_bench PUZZLE_FILE LABEL [--max-search-seconds S] [--only cost|pauses|run] "
-      "[--zoom Z]\n";
+      "usage: quillo_bench PUZZLE_FILE LABEL [--max-search-seconds S] "
+      "[--only cost|pauses|run|scaled] [--zoom Z]\n";
   if (argc < 3) {
     std::cerr << usage;
     return 2;
@@ -383,7 +425,7 @@ int run(int argc, char** argv) {
       }
     } else if (option == "--only") {
       only = argv[i + 1];
-      if (only != "cost" && only != "pauses" && only != "run") {
+      if (only != "cost" && only != "pauses" && only != "run" && only != "scaled") {
         std::cerr << usage;
         return 2;
       }
@@ -402,6 +444,10 @@ int run(int argc, char** argv) {
     measurePauseOvershoot(puzzle);
   if (only.empty() || only == "run")
     measureWholeRun(puzzle, maxSearchSeconds);
+  if (only.empty() || only == "scaled") {
+    for (const double scale : {0.1, 0.01})
+      measureScaledSearch(puzzle, scale, 5);
+  }
   return 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
+#include <ios>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -26,6 +28,18 @@ std::filesystem::path temporaryNameBeside(const std::filesystem::path& target, u
 }
 
 }  // namespace
+
+std::unique_ptr<std::istream> file_system::openWithFileStream(const std::filesystem::path& path,
+                                                              int& error) {
+  errno = 0;
+  auto stream = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!*stream) {
+    error = errno;
+    return nullptr;
+  }
+  error = 0;
+  return stream;
+}
 
 FileReplacement::FileReplacement(const std::filesystem::path& target, std::string refusal,
                                  const std::function<void(const std::filesystem::path&)>& naming)

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,6 +26,10 @@ struct ReplacedFacts {
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
 };
+
+// The file at path opened as a file stream opens it, as openToRead does where the system has
+// no better way.
+std::unique_ptr<std::istream> openWithFileStream(const std::filesystem::path& path, int& error);
 
 // The file that replacing target replaces: target itself, or the file its chain of symbolic
 // links ends at, so that a link stays a link and the file it points to is replaced.

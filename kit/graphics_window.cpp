@@ -315,9 +315,12 @@ void GraphicsWindow::pause(double milliseconds) {
   // wait.
   const Clock::time_point began = now();
   const Waiting waiting(waiting_);
-  const double scaled = milliseconds > 0 ? std::floor(milliseconds * pauseScale_) : 0;
+  // The whole milliseconds asked for, times the scale, to the nearest microsecond: a scale
+  // below 1 shortens a 20 ms pause to a fraction of a millisecond rather than to nothing.
+  const double whole = milliseconds > 0 ? std::floor(milliseconds) : 0;
   // Held below a few decades so that the deadline cannot overflow the clock.
-  const auto length = std::chrono::milliseconds(static_cast<long long>(std::min(scaled, 1e12)));
+  const double microseconds = std::min(std::round(whole * pauseScale_ * 1000), 1e15);
+  const auto length = std::chrono::microseconds(static_cast<long long>(microseconds));
   Clock::time_point deadline = began + length - std::exchange(titleTime_, Clock::duration::zero());
   window_->present(image_, takeChanged());
   // The scale the deadline stands for: a new one stretches or shrinks what is left.

@@ -61,10 +61,10 @@ class GraphicsWindow {
   // Height of the current font above the baseline, likewise.
   double fontAscent() const;
 
-  // Brings the screen up to date, then blocks for the given milliseconds (fraction dropped,
-  // scaled by the pause scale). Raises WindowClosed if the user closes the window. While the
-  // window is paused the pause holds, the window still answering, until it is resumed or
-  // stepped.
+  // Brings the screen up to date, then blocks for the given milliseconds (fraction dropped)
+  // times the pause scale, to the microsecond. Raises WindowClosed if the user closes the
+  // window. While the window is paused the pause holds, the window still answering, until it
+  // is resumed or stepped.
   void pause(double milliseconds);
   // Brings the screen up to date, then blocks until a mouse button is pressed and released
   // in the window. Clicks made before the call do not count. Raises WindowClosed likewise.

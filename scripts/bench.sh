@@ -4,8 +4,8 @@
 # The cost of a feedback call is measured again at zoom 2, where the window has four times the
 # pixels. With the browser build's folder as well, each puzzle is also run whole in headless
 # Chromium (bench/web_bench.mjs). The search is timed per entry against the same search with a
-# flat memo, on those puzzles and on a generated 1000 x 1000 one. It only reports: a missed
-# target does not fail the script.
+# flat memo, on those puzzles and on a generated 1000 x 1000 one. Recordings' sizes are set
+# against gifsicle -O3's. It only reports: a missed target does not fail the script.
 # Usage: scripts/bench.sh BUILD_DIR [WEB_SITE_DIR]   (make bench builds both and runs this)
 set -euo pipefail
 
@@ -159,6 +159,36 @@ for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
   fi
   echo
 done
+
+# Recording sizes: the bytes of a --record file against those of the same animation after
+# gifsicle -O3, for the bundled puzzle and generated boards from 29 x 29 to 200 x 200; on the
+# Linux build only.
+if [[ ${#launch[@]} -eq 0 ]]; then
+  for size in bundled 29 50 100 200; do
+    if [[ "$size" == bundled ]]; then
+      label=bundled
+      puzzle=$bundled
+    else
+      label="gen ${size}x${size}"
+      puzzle="$work/generated-${size}x${size}.txt"
+      "$generate" "$size" "$size" --seed "$GEN_SEED" >"$puzzle"
+    fi
+    gif="$work/recording.gif"
+    if ! "$quillo" --record "$gif" "$puzzle" </dev/null >/dev/null 2>"$work/record.log" ||
+      ! command -v gifsicle >/dev/null ||
+      ! gifsicle -O3 "$gif" -o "$work/optimized.gif" 2>/dev/null; then
+      row "$label" "recording bytes / gifsicle -O3 bytes" "did not run" "<= 1.5" "MISS"
+      continue
+    fi
+    awk -v ours="$(stat -c %s "$gif")" -v theirs="$(stat -c %s "$work/optimized.gif")" \
+      -v label="$label" -v figure="recording bytes / gifsicle -O3 bytes" 'BEGIN {
+      ratio = ours / theirs
+      printf "%-14s %-44s %-30s %-18s %s\n", label, figure,
+        sprintf("%d / %d = %.2f", ours, theirs, ratio), "<= 1.5", (ratio <= 1.5 ? "PASS" : "MISS")
+    }'
+  done
+  echo
+fi
 
 # Moving through the show (Google Benchmark): for the bundled puzzle at zoom 1 and 2, a
 # generated 1000 x 1000 puzzle whose show has some 49,000 steps, and a show of a million steps

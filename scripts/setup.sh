@@ -50,7 +50,9 @@ msi=(wixl msitools)
 case "${1:-run}" in
   run) packages=("${build[@]}") ;;
   test | sanitize) packages=("${build[@]}" libgtest-dev "${display[@]}" "${installed[@]}") ;;
-  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev "${display[@]}" "${web[@]}") ;;
+  # The bench adds Google Benchmark, and gifsicle, whose -O3 the recordings' sizes are set against.
+  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev gifsicle "${display[@]}"
+    "${web[@]}") ;;
   fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
   package) packages=("${build[@]}" "${package[@]}") ;;
   lintian) packages=(lintian) ;;

@@ -54,4 +54,34 @@ cp "$root/data/windows/quillo.wxs" "$stage/"
 
 (cd "$stage" && wixl --arch x64 --define "Version=$version" --define "Publisher=$publisher" \
   --define Icon=quillo.ico --includedir . --output "$output" quillo.wxs)
+
+# What wixl cannot write, patched into the package with msitools' msibuild:
+# - the upgrade row includes its maximum, the version being installed (Attributes 513:
+#   migrate features, include the maximum; wixl ignores AllowSameVersionUpgrades and
+#   IncludeMaximum), so that another build of the same version replaces the one installed
+#   instead of installing beside it. The row's Attributes is part of its key, so the table is
+#   written anew;
+# - QUILLO_PROGRAMS_FOLDER is the user's programs folder where it is there before the install
+#   (wixl has no DirectorySearch), and the component that removes that folder is installed
+#   only where it is not there or an installed Quillo made it: a folder the user had before
+#   stays when Quillo goes.
+msiinfo export "$output" Upgrade |
+  awk -F '\t' -v OFS='\t' 'NR > 3 && $7 ~ /^WIX_UPGRADE_DETECTED\r?$/ { $5 = 513 } 1' \
+    >"$stage/Upgrade.idt"
+printf '%s\r\n' $'Signature_\tParent\tPath\tDepth' $'s72\tS72\tS255\tI2' \
+  $'DrLocator\tSignature_\tParent\tPath' $'ProgramsFolderBefore\t\t[LocalAppDataFolder]Programs\t0' \
+  >"$stage/DrLocator.idt"
+msibuild "$output" -i "$stage/Upgrade.idt"
+msibuild "$output" -i "$stage/DrLocator.idt"
+msibuild "$output" -q "INSERT INTO AppSearch (Property, Signature_) VALUES ('QUILLO_PROGRAMS_FOLDER', 'ProgramsFolderBefore')"
+msibuild "$output" -q "UPDATE Component SET Condition = 'NOT QUILLO_PROGRAMS_FOLDER OR QUILLO_MADE_PROGRAMS_FOLDER' WHERE Component = 'UserProgramsFolder'"
+# Each patch must have found its row: a wixl that names them otherwise fails here.
+upgrade=$(msiinfo export "$output" Upgrade)
+components=$(msiinfo export "$output" Component)
+if ! grep -q $'\t513\t\tWIX_UPGRADE_DETECTED' <<<"$upgrade" ||
+  ! grep -q $'^UserProgramsFolder\t.*\tNOT QUILLO_PROGRAMS_FOLDER OR QUILLO_MADE_PROGRAMS_FOLDER\t' <<<"$components"; then
+  echo "$0: the installer's upgrade row or the programs folder's condition was not patched:" >&2
+  printf '%s\n' "$upgrade" "$components" >&2
+  exit 1
+fi
 echo "$output"

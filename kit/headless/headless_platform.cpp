@@ -62,7 +62,7 @@ class HeadlessWindow : public PacedClockWindow {
  private:
   // A wait that runs out takes the window's clock to its deadline.
   void recordPause(Clock::time_point deadline) {
-    log_->pauses.push_back(std::round(runOut(deadline)));
+    log_->pauses.push_back(std::round(runOut(deadline) * 1000) / 1000);
   }
 
   // Shared, so that a window outliving its platform still has a log to write to.

@@ -27,9 +27,9 @@ struct HeadlessLog {
   // lengths, the moment of the run it was set at.
   std::vector<std::size_t> titlePauseCounts;
   // The length of each timed wait that ran out, in milliseconds on the window's clock from the
-  // present before it to its deadline, rounded. A wait that hands out a scripted event instead
-  // records nothing, unless that event is TIMED_OUT: then the wait ends as if its deadline had
-  // come.
+  // present before it to its deadline, to the microsecond. A wait that hands out a scripted
+  // event instead records nothing, unless that event is TIMED_OUT: then the wait ends as if
+  // its deadline had come.
   std::vector<double> pauses;
   // Events handed out in order, as if they arrived while the program waits: timed waits
   // return them before timing out, and discarding pending input leaves them alone. A

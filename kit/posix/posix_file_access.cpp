@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <ios>
 #include <system_error>
 
@@ -56,14 +55,7 @@ std::unique_ptr<std::istream> openToRead(const std::filesystem::path& path, int&
 }
 #else
 std::unique_ptr<std::istream> openToRead(const std::filesystem::path& path, int& error) {
-  errno = 0;
-  auto stream = std::make_unique<std::ifstream>(path, std::ios::binary);
-  if (!*stream) {
-    error = errno;
-    return nullptr;
-  }
-  error = 0;
-  return stream;
+  return file_system::openWithFileStream(path, error);
 }
 #endif
 

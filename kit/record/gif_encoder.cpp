@@ -101,10 +101,11 @@ Palette paletteFor(const std::unordered_map<std::uint32_t, std::size_t>& histogr
   return palette;
 }
 
-// A colour map of the palette's colours, padded to the power of two the format requires.
-ColorMapObject* colorMapOf(const Palette& palette) {
+// A colour map of the palette's colours, padded to the power of two the format requires, with
+// room for at least entries entries.
+ColorMapObject* colorMapOf(const Palette& palette, std::size_t entries = 0) {
   int size = 2;
-  while (static_cast<std::size_t>(size) < palette.colors.size())
+  while (static_cast<std::size_t>(size) < std::max(palette.colors.size(), entries))
     size *= 2;
   std::vector<GifColorType> colors(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
   for (std::size_t i = 0; i < palette.colors.size(); i++)
@@ -129,59 +130,218 @@ struct GifEncoder::Stream {
       EGifCloseFile(gif_, nullptr);
   }
 
-  void addFrame(const Picture& canvas, PixelRect rect, int delay) {
+  // A frame is held back until the next one shows that the picture has changed: until then
+  // each wait that shows the same picture only lengthens it.
+  void addFrame(const Picture& canvas, const PixelRect& rect, int delay) {
+    if (pending_.pixels.empty()) {
+      pending_ = canvas;
+      pendingChange_ = {0, 0, canvas.width, canvas.height};
+      pendingDelay_ = delay;
+      return;
+    }
+    if (!differs(canvas, pending_, rect)) {
+      if (pendingDelay_ + delay <= GIF_MAX_DELAY) {
+        pendingDelay_ += delay;
+        return;
+      }
+      // Too long for one frame: the same picture again, for the rest.
+      writePending();
+      pendingDelay_ = delay;
+      return;
+    }
+    writePending();
+    copyRect(canvas, pending_, rect);
+    pendingChange_ = rect;
+    pendingDelay_ = delay;
+  }
+
+  void close() {
+    if (!pending_.pixels.empty())
+      writePending();
+    int error = 0;
+    GifFileType* gif = std::exchange(gif_, nullptr);
+    if (EGifCloseFile(gif, &error) != GIF_OK)
+      encodingFailed(error);
+  }
+
+ private:
+  static void copyRect(const Picture& from, Picture& to, const PixelRect& rect) {
+    for (int y = rect.top; y < rect.bottom; y++) {
+      const std::uint32_t* row = from.row(y);
+      std::copy(row + rect.left, row + rect.right,
+                to.pixels.begin() + (static_cast<std::ptrdiff_t>(y) * to.width + rect.left));
+    }
+  }
+
+  static bool differs(const Picture& a, const Picture& b, const PixelRect& rect) {
+    for (int y = rect.top; y < rect.bottom; y++) {
+      if (!std::equal(a.row(y) + rect.left, a.row(y) + rect.right, b.row(y) + rect.left))
+        return true;
+    }
+    return false;
+  }
+
+  // The smallest rectangle within rect that holds every pixel where a and b differ; empty when
+  // none does.
+  static PixelRect differingPart(const Picture& a, const Picture& b, const PixelRect& rect) {
+    PixelRect part;
+    for (int y = rect.top; y < rect.bottom; y++) {
+      const std::uint32_t* rowA = a.row(y);
+      const std::uint32_t* rowB = b.row(y);
+      int left = rect.left;
+      while (left < rect.right && rowA[left] == rowB[left])
+        left++;
+      if (left == rect.right)
+        continue;
+      int right = rect.right;
+      while (rowA[right - 1] == rowB[right - 1])
+        right--;
+      part = unite(part, {left, y, right, y + 1});
+    }
+    return part;
+  }
+
+  // Writes the frame held back: the first whole, each later one as the part of the picture
+  // that differs from what the frames before it left on the screen.
+  void writePending() {
+    if (shown_.pixels.empty()) {
+      writeFrame(pending_, pendingChange_, pendingDelay_);
+      shown_ = pending_;
+    } else {
+      writeFrame(pending_, differingPart(pending_, shown_, pendingChange_), pendingDelay_);
+      copyRect(pending_, shown_, pendingChange_);
+    }
+    pendingChange_ = {};
+  }
+
+  // One way to write a frame: its colour map, if it brings its own, the palette index of each
+  // pixel, and the index that leaves a pixel as it was, if any.
+  struct Encoding {
+    const Palette* palette = nullptr;
+    ColorMap localMap;
+    int transparent = NO_TRANSPARENT_COLOR;
+    std::vector<GifByteType> bytes;  // the image as written: descriptor, map and pixels
+  };
+
+  // Writes rect of canvas, shown for delay hundredths. The first frame is written whole, with
+  // its colours as the global map. A later frame is written whichever of these ways takes the
+  // fewest bytes: every pixel of rect, in the global map when that holds all of its colours
+  // exactly and otherwise in a map of its own; or only the pixels that changed, with the others
+  // transparent, in a map of their colours and the transparent entry, or in the global map
+  // when that holds their colours and has an entry to spare. Either way, the screen shows the
+  // same picture.
+  void writeFrame(const Picture& canvas, PixelRect rect, int delay) {
     if (rect.isEmpty())
       rect = {0, 0, 1, 1};
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
+    const bool first = gif_ == nullptr;
     std::unordered_map<std::uint32_t, std::size_t> histogram;
+    std::unordered_map<std::uint32_t, std::size_t> changed;  // the colours of changed pixels
     for (int y = rect.top; y < rect.bottom; y++) {
       const std::uint32_t* row = canvas.row(y);
-      for (int x = rect.left; x < rect.right; x++)
+      const std::uint32_t* before = first ? nullptr : shown_.row(y);
+      for (int x = rect.left; x < rect.right; x++) {
         histogram[row[x]]++;
+        if (before != nullptr && before[x] != row[x])
+          changed[row[x]]++;
+      }
     }
-    const Palette* palette = &global_;
-    Palette own;
-    ColorMap localMap;
-    if (gif_ == nullptr) {
+    if (first) {
       global_ = paletteFor(histogram);
       start(canvas.width, canvas.height);
-    } else if (!std::all_of(histogram.begin(), histogram.end(),
-                            [&](const auto& entry) { return global_.holdsExactly(entry.first); })) {
-      own = paletteFor(histogram);
-      localMap.reset(colorMapOf(own));
-      palette = &own;
     }
+    auto holdsAll = [&](const std::unordered_map<std::uint32_t, std::size_t>& colours) {
+      return std::all_of(colours.begin(), colours.end(),
+                         [&](const auto& entry) { return global_.holdsExactly(entry.first); });
+    };
+
+    std::vector<Encoding> ways;
+    Palette opaqueOwn, changedOwn;
+    {
+      Encoding opaque;
+      if (first || holdsAll(histogram)) {
+        opaque.palette = &global_;
+      } else {
+        opaqueOwn = paletteFor(histogram);
+        opaque.localMap.reset(colorMapOf(opaqueOwn));
+        opaque.palette = &opaqueOwn;
+      }
+      ways.push_back(std::move(opaque));
+    }
+    if (!first && !changed.empty() && changed.size() < GIF_MAX_COLORS) {
+      Encoding own;
+      changedOwn = paletteFor(changed);
+      own.transparent = static_cast<int>(changedOwn.colors.size());
+      own.localMap.reset(colorMapOf(changedOwn, changedOwn.colors.size() + 1));
+      own.palette = &changedOwn;
+      ways.push_back(std::move(own));
+      if (global_.colors.size() < static_cast<std::size_t>(globalMapSize_) && holdsAll(changed)) {
+        Encoding global;
+        global.palette = &global_;
+        global.transparent = static_cast<int>(global_.colors.size());
+        ways.push_back(std::move(global));
+      }
+    }
+    for (Encoding& way : ways)
+      way.bytes = imageBytes(canvas, rect, way, first);
+    const Encoding& best = *std::min_element(
+        ways.begin(), ways.end(),
+        [](const auto& a, const auto& b) { return a.bytes.size() < b.bytes.size(); });
 
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = delay;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = best.transparent;
     GifByteType extension[4];
     const std::size_t length = EGifGCBToExtension(&control, extension);
     check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
-    if (!localMap && gif_->Image.ColorMap != nullptr) {
-      // giflib keeps a copy of the last frame's own map and, given none for this frame, drops
-      // the copy without freeing it.
-      GifFreeMapObject(gif_->Image.ColorMap);
-      gif_->Image.ColorMap = nullptr;
-    }
-    check(EGifPutImageDesc(gif_, rect.left, rect.top, width, height, false, localMap.get()));
+    // The image goes into the stream as giflib encoded it, through the stream's own writer.
+    writeBytes(gif_, best.bytes.data(), static_cast<int>(best.bytes.size()));
+  }
+
+  // The image rect of canvas as giflib writes it in the given way, encoded in a stream of its
+  // own whose screen has the global map.
+  std::vector<GifByteType> imageBytes(const Picture& canvas, const PixelRect& rect,
+                                      const Encoding& way, bool first) {
+    std::vector<GifByteType> bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, appendBytes, &error);
+    if (gif == nullptr)
+      encodingFailed(error);
+    // Closed at the end, which writes a trailer that is not the image's.
+    struct Closer {
+      GifFileType* gif;
+      ~Closer() { EGifCloseFile(gif, nullptr); }
+    } closer{gif};
+    auto check = [&](int result) {
+      if (result != GIF_OK)
+        encodingFailed(gif->Error);
+    };
+    check(EGifPutScreenDesc(gif, canvas.width, canvas.height, 8, 0, globalMap_.get()));
+    const std::size_t start = bytes.size();
+    const int width = rect.right - rect.left;
+    check(EGifPutImageDesc(gif, rect.left, rect.top, width, rect.bottom - rect.top, false,
+                           way.localMap.get()));
     std::vector<GifPixelType> line(static_cast<std::size_t>(width));
     for (int y = rect.top; y < rect.bottom; y++) {
       const std::uint32_t* row = canvas.row(y);
-      for (int x = 0; x < width; x++)
-        line[static_cast<std::size_t>(x)] = palette->index.at(row[rect.left + x]);
-      check(EGifPutLine(gif_, line.data(), width));
+      const std::uint32_t* before = first ? nullptr : shown_.row(y);
+      for (int x = 0; x < width; x++) {
+        const std::uint32_t pixel = row[rect.left + x];
+        line[static_cast<std::size_t>(x)] =
+            way.transparent != NO_TRANSPARENT_COLOR && before[rect.left + x] == pixel
+                ? static_cast<GifPixelType>(way.transparent)
+                : way.palette->index.at(pixel);
+      }
+      check(EGifPutLine(gif, line.data(), width));
     }
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end()};
   }
 
-  void close() {
-    int error = 0;
-    GifFileType* gif = std::exchange(gif_, nullptr);
-    if (EGifCloseFile(gif, &error) != GIF_OK)
-      encodingFailed(error);
+  static int appendBytes(GifFileType* gif, const GifByteType* bytes, int count) {
+    auto* sink = static_cast<std::vector<GifByteType>*>(gif->UserData);
+    sink->insert(sink->end(), bytes, bytes + count);
+    return count;
   }
 
   static int writeBytes(GifFileType* gif, const GifByteType* bytes, int count) {
@@ -197,8 +357,9 @@ struct GifEncoder::Stream {
     if (gif_ == nullptr)
       encodingFailed(error);
     EGifSetGifVersion(gif_, true);
-    const ColorMap globalMap(colorMapOf(global_));
-    check(EGifPutScreenDesc(gif_, width, height, 8, 0, globalMap.get()));
+    globalMap_.reset(colorMapOf(global_));
+    globalMapSize_ = globalMap_->ColorCount;
+    check(EGifPutScreenDesc(gif_, width, height, 8, 0, globalMap_.get()));
     // NETSCAPE2.0, sub-block 1, loop count 0: the animation loops for ever.
     static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A',
                                               'P', 'E', '2', '.', '0'};
@@ -223,6 +384,15 @@ struct GifEncoder::Stream {
   std::string refusal_;
   GifFileType* gif_ = nullptr;
   Palette global_;
+  ColorMap globalMap_;
+  int globalMapSize_ = 0;
+  // What the frames written so far leave on the screen.
+  Picture shown_;
+  // The frame held back: its picture, the part of it that may differ from shown_, and how
+  // long it stands, in hundredths of a second.
+  Picture pending_;
+  PixelRect pendingChange_;
+  int pendingDelay_ = 0;
 };
 
 GifEncoder::GifEncoder(std::FILE* file, std::string refusal)

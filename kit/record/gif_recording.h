@@ -1,7 +1,8 @@
 // A show recorded as an animated GIF instead of shown on a screen. The recording is a platform
 // of its own: its window keeps every presented picture and the time it stood, and its waits
 // return at once, so a show runs as fast as it can be encoded and needs no display. Each timed
-// wait becomes one frame whose delay is that wait; a wait for a click is answered with a click
+// wait shows its picture for that wait, in a frame of its own where the picture changed and
+// lengthening the frame before where it did not; a wait for a click is answered with a click
 // once the picture has stood RECORDED_CLICK_MS; the last picture stands RECORDED_LAST_MS.
 #pragma once
 

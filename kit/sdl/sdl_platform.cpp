@@ -4,6 +4,10 @@
 // the desktop's scale. Lacks: a step control (its calls are ignored).
 #include <SDL.h>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -86,6 +90,15 @@ std::optional<double> xftDpi() {
 
 class SdlPlatform : public Platform {
  public:
+  SdlPlatform() {
+#ifdef __linux__
+    // A pause ends with a sleep, which Linux lets end late by the thread's timer slack, 50 us
+    // unless set: a quarter of a 0.2 ms pause at a pause scale of 0.01. The platform is made
+    // on the thread that pauses.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+#endif
+  }
+
   std::unique_ptr<PlatformWindow> openWindow(int width, int height,
                                              const std::string& title) override {
     return sdl::openWindow(width, height, title);

@@ -139,6 +139,19 @@ for setting in QUILLO_PAUSE_SCALE QUILLO_ZOOM Xft.dpi GDK_SCALE; do
   grep -qE "^ {7}${setting//./\\.}( |$)" <<<"$environment" ||
     fail "quillo.6 has no ENVIRONMENT entry for $setting" "$environment"
 done
+# A plain quillo reads quillo-puzzle.txt in the working folder, which a home folder lacks: the
+# synopsis and the first example name the installed bundled puzzle instead.
+page=$(zcat -- "$top/share/man/man6/quillo.6.gz" | groff -man -Tutf8 -P -cbou 2>/dev/null)
+bundled="$prefix/share/quillo/quillo-puzzle.txt"
+synopsis=$(sed -n '/^SYNOPSIS$/,/^DESCRIPTION$/p' <<<"$page")
+first_example=$(sed -n '/^EXAMPLES$/,/^SEE ALSO$/p' <<<"$page" | grep -m 1 -E '^ {11}[^ ]')
+if ! grep -qxF "       quillo $bundled" <<<"$synopsis" ||
+  [[ "$first_example" != "           quillo $bundled" ]] || [[ ! -f "$root$bundled" ]]; then
+  fail "quillo.6 names the installed puzzle $bundled in its synopsis and first example" \
+    "$synopsis"$'\n'"first example: $first_example"
+else
+  ok "quillo.6's synopsis and first example name the installed puzzle"
+fi
 # Nothing of the build's own paths or the templates' markers is left in what was installed.
 if leftovers=$(zcat -f -- "$top"/share/man/man6/*.gz "$desktop" "$metainfo" | grep -n '@'); then
   fail "unreplaced template markers" "$leftovers"

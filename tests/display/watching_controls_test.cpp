@@ -175,8 +175,8 @@ TEST_F(WatchingControlsTest, SpeedKeysDoubleAndHalveThePausesBetweenTheirLimits)
       {{}, 1, 100, 20, ""},
       {{Key::PLUS}, 1, 50, 10, ", 2x speed"},
       {{Key::EQUALS, Key::PLUS}, 1, 25, 5, ", 4x speed"},
-      {sixteen, 1, 6, 1, ", 16x speed"},  // 6.25 and 1.25 ms, the fraction dropped
-      {times(9, Key::PLUS), 1, 6, 1, ", 16x speed"},
+      {sixteen, 1, 6.25, 1.25, ", 16x speed"},  // to the microsecond
+      {times(9, Key::PLUS), 1, 6.25, 1.25, ", 16x speed"},
       {{Key::MINUS}, 1, 200, 40, ", 1/2x speed"},
       {eighth, 1, 800, 160, ", 1/8x speed"},
       {times(9, Key::MINUS), 1, 800, 160, ", 1/8x speed"},

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -61,10 +62,11 @@ class RecordProgram : public ::testing::Test {
   // the file named for it, or closed where none is: by default input from /dev/null, output
   // and error into out.txt and err.txt of the streams folder. Standard output is instead
   // outDescriptor where one is given. SIGPIPE is as the program would find it from a shell,
-  // at its default, unless sigpipeIgnored.
+  // at its default, unless sigpipeIgnored. Without the null device, the program sees an empty
+  // /dev, in a mount namespace of its own (see withoutNullDevice).
   pid_t start(const std::vector<std::string>& args,
               const std::array<std::optional<std::string>, 3>& files = {"/dev/null", "", ""},
-              int outDescriptor = -1, bool sigpipeIgnored = false) const {
+              int outDescriptor = -1, bool sigpipeIgnored = false, bool nullDevice = true) const {
     const std::string defaults[3] = {"/dev/null", (streams / "out.txt").string(),
                                      (streams / "err.txt").string()};
     posix_spawn_file_actions_t actions;
@@ -82,16 +84,11 @@ class RecordProgram : public ::testing::Test {
                                          0644);
       }
     }
-    std::vector<std::string> words{"env",
-                                   "-u",
-                                   "DISPLAY",
-                                   "-u",
-                                   "WAYLAND_DISPLAY",
-                                   "-u",
-                                   "SDL_VIDEODRIVER",
-                                   "-C",
-                                   folder.string(),
-                                   QUILLO_PROGRAM};
+    std::vector<std::string> words;
+    if (!nullDevice)
+      words = withoutNullDevice();
+    words.insert(words.end(), {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                               "SDL_VIDEODRIVER", "-C", folder.string(), QUILLO_PROGRAM});
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -114,7 +111,7 @@ class RecordProgram : public ::testing::Test {
       posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     }
     pid_t child = -1;
-    const int started = posix_spawnp(&child, "env", &actions, &attributes, argv.data(), environ);
+    const int started = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
     if (sigpipeIgnored)
       sigaction(SIGPIPE, &previous, nullptr);
     posix_spawnattr_destroy(&attributes);
@@ -140,6 +137,26 @@ class RecordProgram : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return status;
+  }
+
+  // The words before a command that run it with an empty /dev: a mount namespace of its own
+  // (as the user's own root, for a user who is not root) with a new tmpfs over /dev.
+  // canRunWithoutNullDevice says whether this system lets the test make one.
+  static std::vector<std::string> withoutNullDevice() {
+    std::vector<std::string> words{"unshare", "--mount"};
+    if (::geteuid() != 0)
+      words.emplace_back("--map-root-user");
+    words.insert(words.end(), {"sh", "-c", "mount -t tmpfs none /dev && exec \"$@\"", "sh"});
+    return words;
+  }
+  static bool canRunWithoutNullDevice() {
+    static const bool can = [] {
+      std::string command;
+      for (const std::string& word : withoutNullDevice())
+        command += "'" + word + "' ";
+      return runCommand(command + "test ! -e /dev/null >/dev/null 2>&1") == 0;
+    }();
+    return can;
   }
 
   std::string out() const { return readText(streams / "out.txt"); }
@@ -182,8 +199,8 @@ TEST_F(RecordProgram, RecordsTheBundledPuzzleWithNoDisplay) {
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(entries(), (std::vector<std::string>{"quillo-puzzle.txt", "show.gif"}));
 
-  // One frame for the click, one per feedback call of the search, the second before the
-  // playback, one per cell played back, and the last board.
+  // One frame for the click, one per feedback call of the search (the last of which stands on
+  // for the second before the playback), one per cell played back, and the last board.
   kit::Grid<char> grid;
   coord start;
   readPuzzleFile(grid, start, (folder / "quillo-puzzle.txt").string());
@@ -191,8 +208,8 @@ TEST_F(RecordProgram, RecordsTheBundledPuzzleWithNoDisplay) {
   kit::Stack<coord> walk;
   ASSERT_TRUE(solvePuzzle(counting, grid, NUMERAL_SEQUENCE, start, walk));
   const GifAnimation gif = decodeGif(folder / "show.gif");
-  EXPECT_EQ(gif.frames.size(), 1 + static_cast<std::size_t>(counting.feedbackCalls()) + 1 +
-                                   NUMERAL_SEQUENCE.size() + 1);
+  EXPECT_EQ(gif.frames.size(),
+            1 + static_cast<std::size_t>(counting.feedbackCalls()) + NUMERAL_SEQUENCE.size() + 1);
   EXPECT_TRUE(gif.loopsForever);
   EXPECT_LT(fs::file_size(folder / "show.gif"), 2u * 1024 * 1024);
 }
@@ -317,6 +334,14 @@ std::map<std::string, Entry> snapshot(const fs::path& folder) {
   return entries;
 }
 
+// A file holding "old" with exactly mode; false where the system will not give it that mode.
+bool withMode(const fs::path& file, mode_t mode) {
+  std::ofstream(file) << "old";
+  struct stat facts {};
+  return ::chmod(file.c_str(), mode) == 0 && ::stat(file.c_str(), &facts) == 0 &&
+         (facts.st_mode & 07777) == mode;
+}
+
 // What may be at show.gif when the program is asked to record there.
 struct TargetCase {
   std::string name;
@@ -340,6 +365,11 @@ const TargetCase TARGETS[] = {
        }
        return true;
      },
+     "show.gif", ""},
+    // Every permission bit is handed on, the set-group-ID and sticky bits with the others.
+    {"SetGroupIdFile", [](const fs::path& folder) { return withMode(folder / "show.gif", 02750); },
+     "show.gif", ""},
+    {"StickyFile", [](const fs::path& folder) { return withMode(folder / "show.gif", 01604); },
      "show.gif", ""},
     {"LinkToAFile",
      [](const fs::path& folder) {
@@ -443,6 +473,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, RecordTarget, ::testing::ValuesIn(TARGETS),
 
 // A standard stream that is closed when the program starts gets none of its files: the
 // recording is the same as with every stream open, and the console text goes to no file.
+// Where there is no null device to put on it, the run ends at once with status 1 and no file.
 TEST_F(RecordProgram, AClosedStandardStreamTakesNoneOfTheProgramsFiles) {
   const std::optional<std::string> closed;
   const std::string missing =
@@ -453,6 +484,7 @@ TEST_F(RecordProgram, AClosedStandardStreamTakesNoneOfTheProgramsFiles) {
     std::string puzzle;  // as the command line names it, or empty for the bundled one
     int status;
     std::string out, err;
+    bool nullDevice = true;  // false: the program sees an empty /dev
   } cases[] = {
       {"output closed", {"/dev/null", closed, ""}, "", 0, "", ""},
       {"error closed", {"/dev/null", "", closed}, "", 0, STORY, ""},
@@ -460,15 +492,27 @@ TEST_F(RecordProgram, AClosedStandardStreamTakesNoneOfTheProgramsFiles) {
       {"every stream closed", {closed, closed, closed}, "", 0, "", ""},
       {"output closed, an error", {"/dev/null", closed, ""}, "missing.txt", 1, "", missing},
       {"error closed, an error", {"/dev/null", "", closed}, "missing.txt", 1, GREETING, ""},
+      {"output closed, no null device to put on it",
+       {"/dev/null", closed, ""},
+       "",
+       1,
+       "",
+       "Error: Cannot open /dev/null for a closed standard stream: No such file or directory\n",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!c.nullDevice && !canRunWithoutNullDevice()) {
+      std::cerr << "Not run: \"" << c.what
+                << "\" (this system gives the test no mount namespace)\n";
+      continue;
+    }
     fs::remove(streams / "out.txt");
     fs::remove(streams / "err.txt");
     std::vector<std::string> args{"--record", "show.gif"};
     if (!c.puzzle.empty())
       args.push_back(c.puzzle);
-    EXPECT_TRUE(exitedWith(waitFor(start(args, c.files)), c.status));
+    EXPECT_TRUE(exitedWith(waitFor(start(args, c.files, -1, false, c.nullDevice)), c.status));
     EXPECT_EQ(fs::exists(streams / "out.txt"), c.files[1].has_value());
     EXPECT_EQ(fs::exists(streams / "err.txt"), c.files[2].has_value());
     EXPECT_EQ(out(), c.out);

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "kit/color.h"
 #include "kit/entry.h"
 #include "kit/headless/headless_platform.h"
+#include "kit/record/gif_recording.h"
 #include "kit/stack.h"
 #include "reader/puzzle_file.h"
 #include "search/counting_display.h"
@@ -31,6 +34,7 @@
 #include "support/files.h"
 #include "support/gif_frames.h"
 #include "support/scoped_env.h"
+#include "tools/puzzle_generator.h"
 
 namespace fs = std::filesystem;
 
@@ -101,7 +105,7 @@ class RecordRun : public ::testing::Test {
   bool waitedForEnter = false;
 };
 
-TEST_F(RecordRun, EveryPauseOfTheShowIsAFrameWithThatDelay) {
+TEST_F(RecordRun, EveryPauseOfTheShowIsInTheFramesWithItsDelay) {
   const Puzzle puzzle = readAndSolve(SOLVABLE);
   ASSERT_TRUE(puzzle.solvable);
   const std::vector<double> pauses = headlessPauses(SOLVABLE);
@@ -119,11 +123,16 @@ TEST_F(RecordRun, EveryPauseOfTheShowIsAFrameWithThatDelay) {
   EXPECT_EQ(gif.width, 504);
   EXPECT_EQ(gif.height, 504);
   EXPECT_TRUE(gif.loopsForever);
-  // The board until the click (a second), each pause, the last board (two seconds).
+  // The board until the click (a second), each pause, the last board (two seconds). The
+  // second after the search shows what its last step showed, so that frame stands longer.
   std::vector<int> expected = {100};
   for (const double pause : pauses)
     expected.push_back(static_cast<int>(std::lround(pause / 10)));
   expected.push_back(200);
+  const auto searchEnd = expected.end() - 2 - static_cast<std::ptrdiff_t>(NUMERAL_SEQUENCE.size());
+  ASSERT_EQ(*searchEnd, 100);
+  *(searchEnd - 1) += *searchEnd;
+  expected.erase(searchEnd);
   ASSERT_EQ(gif.delays(), expected);
 
   // The walk in playback order, and the frame of its first step: after the click, the
@@ -169,6 +178,119 @@ TEST_F(RecordRun, EveryPauseOfTheShowIsAFrameWithThatDelay) {
   });
 }
 
+// A moment of a show as a viewer sees it: a picture, known by a hash of its pixels, standing
+// for a number of hundredths of a second.
+struct Moment {
+  std::uint64_t picture = 0;
+  int hundredths = 0;
+  bool operator==(const Moment&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Moment& moment) {
+  return out << std::hex << moment.picture << std::dec << " for " << moment.hundredths;
+}
+
+std::uint64_t pictureHash(const std::uint32_t* pixels, std::size_t count) {
+  std::uint64_t hash = 14695981039346656037u;  // FNV-1a, a pixel at a time
+  for (std::size_t i = 0; i < count; i++) {
+    hash ^= pixels[i] & 0xFFFFFF;
+    hash *= 1099511628211u;
+  }
+  return hash;
+}
+
+std::uint64_t pictureHash(const kit::Image& image) {
+  return pictureHash(image.data(), static_cast<std::size_t>(image.width()) * image.height());
+}
+
+// What the recording shows, moment by moment.
+std::vector<Moment> recordedMoments(const GifAnimation& gif) {
+  std::vector<Moment> moments;
+  gif.play([&](std::size_t, const GifFrame& frame, const GifScreen& screen) {
+    moments.push_back({pictureHash(screen.pixels.data(), screen.pixels.size()), frame.delay});
+  });
+  return moments;
+}
+
+// What a recording with one frame for every wait of the show would show, moment by moment,
+// taken from the same show in a headless window: the board for the click's second, the
+// picture of each pause for its delay, and the plain board for the last two seconds. Waits
+// that show the same picture in a row stand as one moment, as long as all of them.
+std::vector<Moment> momentsOfEveryWait(const std::string& puzzleFile, const kit::Image& board) {
+  std::vector<std::uint64_t> timedPictures;
+  std::optional<std::uint64_t> clickPicture;
+  kit::HeadlessLog* log = nullptr;
+  const HeadlessRun run = runHeadless({puzzleFile}, CLICK, false, [&](kit::HeadlessLog& l) {
+    log = &l;
+    l.onWait = [&](bool timed) {
+      const std::uint64_t picture = pictureHash(*log->lastShown);
+      if (timed)
+        timedPictures.push_back(picture);
+      else if (!clickPicture)
+        clickPicture = picture;
+    };
+  });
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<double> pauses = log->pauses;
+  kit::installPlatform(nullptr);
+  EXPECT_TRUE(clickPicture.has_value());
+  EXPECT_EQ(timedPictures.size(), pauses.size());
+  std::vector<Moment> every = {{clickPicture.value_or(0), kit::gifDelay(kit::RECORDED_CLICK_MS)}};
+  for (std::size_t i = 0; i < pauses.size() && i < timedPictures.size(); i++)
+    every.push_back({timedPictures[i], kit::gifDelay(pauses[i])});
+  every.push_back({pictureHash(board), kit::gifDelay(kit::RECORDED_LAST_MS)});
+  std::vector<Moment> merged;
+  for (const Moment& moment : every) {
+    if (!merged.empty() && merged.back().picture == moment.picture)
+      merged.back().hundredths += moment.hundredths;
+    else
+      merged.push_back(moment);
+  }
+  return merged;
+}
+
+// Boards of every shape, each recorded and held against a recording of one frame per wait:
+// the same picture at every moment, and a frame only where the picture changes. The board of
+// 500 x 500, whose cells are too small to mark, is one frame for the whole show.
+TEST_F(RecordRun, ShowsThePictureOfEveryWaitAtItsTimeWithAFrameOnlyForAChange) {
+  const auto generated = [&](int cols, int rows) {
+    kit::Grid<char> grid;
+    coord start;
+    generatePuzzle(grid, start, cols, rows, 1);
+    const std::string file =
+        (folder / ("generated-" + std::to_string(cols) + "x" + std::to_string(rows) + ".txt"))
+            .string();
+    std::ofstream(file) << formatPuzzleFile(grid, start);
+    return file;
+  };
+  const struct {
+    std::string puzzle;
+    std::size_t frames;  // 0 where the count is not the point
+  } boards[] = {
+      {SOLVABLE, 0},
+      {UNSOLVABLE, 0},
+      {QUILLO_SOURCE_DIR "/quillo-puzzle.txt", 0},
+      {QUILLO_SOURCE_DIR "/puzzles/wide.txt", 0},
+      {generated(29, 29), 0},
+      {generated(500, 500), 1},
+  };
+  for (const auto& board : boards) {
+    SCOPED_TRACE(board.puzzle);
+    const Puzzle puzzle = readAndSolve(board.puzzle);
+    const std::vector<Moment> expected = momentsOfEveryWait(board.puzzle, plainBoard(puzzle.grid));
+    run({"--record", "show.gif", board.puzzle});
+    ASSERT_EQ(status, 0) << err;
+    const std::vector<Moment> recorded = recordedMoments(decodeGif(folder / "show.gif"));
+    EXPECT_EQ(recorded, expected);
+    for (std::size_t i = 1; i < recorded.size(); i++)
+      EXPECT_NE(recorded[i].picture, recorded[i - 1].picture)
+          << "frame " << i << " changes nothing";
+    if (board.frames != 0) {
+      EXPECT_EQ(recorded.size(), board.frames);
+    }
+  }
+}
+
 TEST_F(RecordRun, AnUnsolvablePuzzlesRecordingEndsOnThePlainBoard) {
   const Puzzle puzzle = readAndSolve(UNSOLVABLE);
   ASSERT_FALSE(puzzle.solvable);
@@ -178,8 +300,9 @@ TEST_F(RecordRun, AnUnsolvablePuzzlesRecordingEndsOnThePlainBoard) {
   EXPECT_EQ(err, "");
   EXPECT_EQ(status, 0);
   const GifAnimation gif = decodeGif(folder / "show.gif");
-  ASSERT_EQ(gif.frames.size(), pauses.size() + 2);
-  EXPECT_EQ(gif.frames.back().delay, 200);
+  // The search ends on the plain board, which then stands for the last two seconds too.
+  ASSERT_EQ(gif.frames.size(), pauses.size() + 1);
+  EXPECT_EQ(gif.frames.back().delay, 2 + 200);
   const kit::Image board = plainBoard(puzzle.grid);
   std::size_t frames = 0;
   gif.play([&](std::size_t i, const GifFrame& frame, const GifScreen& screen) {
@@ -206,6 +329,11 @@ TEST_F(RecordRun, ThePauseScaleShortensTheDelaysOfThePauses) {
   for (const double pause : pauses)
     expected.push_back(pause == 20 ? 2 : pause == 100 ? 5 : pause == 1000 ? 50 : -1);
   expected.push_back(200);
+  // The half second after the search shows what its last step showed: one frame.
+  const auto searchEnd = expected.end() - 2 - static_cast<std::ptrdiff_t>(NUMERAL_SEQUENCE.size());
+  ASSERT_EQ(*searchEnd, 50);
+  *(searchEnd - 1) += *searchEnd;
+  expected.erase(searchEnd);
   EXPECT_EQ(decodeGif(folder / "show.gif").delays(), expected);
 }
 

@@ -1,6 +1,7 @@
 // A GIF animation decoded with giflib: each frame with its delay, its colours and its pixels,
 // and the screens a viewer shows, each frame drawn over the one before (a recording's frames
-// all leave their picture in place).
+// all leave their picture in place, and a frame's transparent pixels leave the screen as it
+// was).
 #pragma once
 
 #include <gif_lib.h>
@@ -14,13 +15,16 @@
 
 #include "kit/image.h"
 
+// A frame's pixel that is transparent: the screen keeps what it showed there.
+inline constexpr std::uint32_t TRANSPARENT_PIXEL = 0xFF000000;
+
 struct GifFrame {
   int delay = 0;  // hundredths of a second
   int disposal = DISPOSAL_UNSPECIFIED;
   kit::PixelRect rect;                // where the frame's own pixels lie
   bool ownColorMap = false;           // whether it brings a colour map of its own
   std::vector<kit::Rgb> colors;       // the entries of the map it uses
-  std::vector<std::uint32_t> pixels;  // its own, 0x00RRGGBB row by row
+  std::vector<std::uint32_t> pixels;  // its own, 0x00RRGGBB row by row, or TRANSPARENT_PIXEL
 };
 
 // The whole screen as a viewer shows it.
@@ -59,8 +63,10 @@ struct GifAnimation {
       const int w = frame.rect.right - frame.rect.left;
       for (int y = frame.rect.top; y < frame.rect.bottom; y++) {
         for (int x = frame.rect.left; x < frame.rect.right; x++) {
-          screen.pixels[static_cast<std::size_t>(y) * width + x] =
+          const std::uint32_t pixel =
               frame.pixels[static_cast<std::size_t>(y - frame.rect.top) * w + x - frame.rect.left];
+          if (pixel != TRANSPARENT_PIXEL)
+            screen.pixels[static_cast<std::size_t>(y) * width + x] = pixel;
         }
       }
       show(i, frame, static_cast<const GifScreen&>(screen));
@@ -123,6 +129,7 @@ inline GifAnimation decodeGif(const std::filesystem::path& file) {
     }
     GifFrame frame;
     GraphicsControlBlock control;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
     if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
       frame.delay = control.DelayTime;
       frame.disposal = control.DisposalMode;
@@ -139,7 +146,8 @@ inline GifAnimation decodeGif(const std::filesystem::path& file) {
       const GifByteType index = image.RasterBits[p];
       if (index >= map->ColorCount)
         throw std::runtime_error("frame " + std::to_string(i) + " indexes past its map");
-      frame.pixels.push_back(packed(map->Colors[index]));
+      frame.pixels.push_back(index == control.TransparentColor ? TRANSPARENT_PIXEL
+                                                               : packed(map->Colors[index]));
     }
     animation.frames.push_back(std::move(frame));
   }

@@ -149,6 +149,36 @@ TEST_P(FileNamesTest, TheCheckerReadsThePuzzleAndNamesIt) {
   EXPECT_EQ(run.err, "");
 }
 
+class DeviceTargetTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    server = sharedServer(&why);
+    ASSERT_NE(server, nullptr) << why;
+  }
+  XServer* server = nullptr;
+};
+
+// A recording aimed at a device, by a name Windows keeps for one in every folder or by the
+// device's own path, is refused at once with the device's kind, as on Linux: nothing is
+// written to the console (the greeting comes before the board is drawn), and no file appears.
+TEST_F(DeviceTargetTest, IsRefusedBeforeTheBoardIsDrawn) {
+  const std::string puzzle = std::string(QUILLO_XVFB_FIXTURES) + "/solvable-7x5.txt";
+  for (const std::string target : {"NUL", "nul.gif", "CON", "aux", "COM1", "\\\\.\\NUL"}) {
+    SCOPED_TRACE(target);
+    TempDir dir;
+    fs::copy_file(puzzle, fs::path(dir.path()) / "puzzle.txt");
+    const ProgramResult run =
+        runProgram("quillo.exe", {"--record", target, "puzzle.txt"}, dir.path(), *server);
+    ASSERT_TRUE(run.status.has_value()) << "the program did not end";
+    EXPECT_TRUE(run.status->exited && run.status->code == 1) << run.status->describe();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, crlf("Error: Cannot write the recording \"" + target +
+                            "\": it is a character device, not a regular file\n"));
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"puzzle.txt"});
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKindOfName, FileNamesTest, testing::ValuesIn(kNames),
                          [](const testing::TestParamInfo<Name>& info) {
                            return std::string(info.param.kind);

@@ -2,10 +2,11 @@
 // private Wine prefix (made for these tests alone, since they install into it): installed
 // silently, per user and for all users; the installed quillo.exe run to the end on the
 // bundled puzzle, started as its Start-menu shortcut starts it (target, arguments and working
-// folder read from the .lnk file); the uninstall entry with its version, publisher and icon;
-// a later version upgrading it in place; and the uninstall leaving none of its files,
-// folders, shortcuts or registry keys, the prefix's files and HKCU\Software compared before
-// and after.
+// folder read from the .lnk file); the uninstall entry with its version, publisher, icon and
+// the programs' folder; another build of the same version, then a later version,
+// each replacing it in place; and the uninstall leaving none of its files, folders, shortcuts
+// or registry keys, the prefix's files and HKCU\Software compared before and after, while a
+// programs folder the user had before stays.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -263,6 +264,9 @@ struct Scope {
   const char* name;
   std::vector<std::string> properties;  // given to msiexec
   bool perMachine;
+  // Whether the user's programs folder (%LOCALAPPDATA%\Programs) is there before the install,
+  // as another program may have made it: then it stays when Quillo goes.
+  bool programsFolderBefore = false;
 };
 
 void PrintTo(const Scope& scope, std::ostream* out) {
@@ -317,6 +321,22 @@ class InstallerTest : public testing::TestWithParam<Scope> {
     return std::nullopt;
   }
 
+  // The uninstall entries named Quillo, in the place uninstallEntry looks, by product code.
+  std::set<std::string> quilloEntries() {
+    std::set<std::string> codes;
+    const std::string key =
+        GetParam().perMachine
+            ? "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+            : "HKEY_LOCAL_"
+              "MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData";
+    for (const auto& [name, values] : exportRegistry(key, *server)) {
+      const auto displayName = values.find("\"DisplayName\"");
+      if (displayName != values.end() && displayName->second == "\"Quillo\"")
+        codes.insert(name);
+    }
+    return codes;
+  }
+
   // The shortcut in the Start menu: the user's, or, installed for all users, every user's
   // (Wine's installer puts it in the user's even then).
   std::optional<std::string> shortcutFile() const {
@@ -367,7 +387,38 @@ class InstallerTest : public testing::TestWithParam<Scope> {
   Folders folders;
 };
 
+// Every file and folder of drive C: but the installer's own package caches, whose cached
+// packages and icons are named after each product installed.
+std::set<std::string> filesOutsideCaches(const std::set<std::string>& caches) {
+  std::set<std::string> files;
+  for (const std::string& file : driveFiles()) {
+    const bool cached = std::any_of(caches.begin(), caches.end(), [&](const std::string& cache) {
+      return file == cache || file.rfind(cache + "/", 0) == 0;
+    });
+    if (!cached)
+      files.insert(file);
+  }
+  return files;
+}
+
+// A value as reg export spells a text: its quotes gone, its doubled backslashes single.
+std::string registryText(const std::string& data) {
+  std::string text;
+  for (std::size_t i = 1; i + 1 < data.size(); i++) {
+    if (data[i] == '\\' && data[i + 1] == '\\')
+      i++;
+    text += data[i];
+  }
+  return text;
+}
+
 TEST_P(InstallerTest, InstallsRunsUpgradesInPlaceAndUninstallsWithoutATrace) {
+  const std::string programsFolder = unixPath(folders.localAppData + "\\Programs");
+  if (GetParam().programsFolderBefore) {
+    fs::create_directory(programsFolder);
+  } else if (!GetParam().perMachine) {
+    ASSERT_FALSE(fs::exists(programsFolder)) << "the prefix has a programs folder already";
+  }
   const std::set<std::string> filesBefore = driveFiles();
   const RegistryKeys softwareBefore = exportRegistry("HKEY_CURRENT_USER\\Software", *server);
   ASSERT_FALSE(softwareBefore.empty()) << "HKCU\\Software did not export";
@@ -417,6 +468,8 @@ TEST_P(InstallerTest, InstallsRunsUpgradesInPlaceAndUninstallsWithoutATrace) {
   EXPECT_EQ(entry->at("\"DisplayName\""), "\"Quillo\"");
   EXPECT_EQ(entry->at("\"DisplayVersion\""), "\"" + kVersion + "\"");
   EXPECT_EQ(entry->at("\"Publisher\""), "\"" + kPublisher + "\"");
+  ASSERT_EQ(entry->count("\"InstallLocation\""), 1u) << "the entry has no InstallLocation";
+  EXPECT_EQ(lower(registryText(entry->at("\"InstallLocation\""))), lower(folder + "\\"));
   const RegistryKeys products = exportRegistry(
       GetParam().perMachine ? "HKEY_CLASSES_ROOT\\Installer\\Products"
                             : "HKEY_CURRENT_USER\\Software\\Microsoft\\Installer\\Products",
@@ -438,6 +491,39 @@ TEST_P(InstallerTest, InstallsRunsUpgradesInPlaceAndUninstallsWithoutATrace) {
   }
   EXPECT_EQ(readFile(unixPath(iconPath)), readFile(kFolder + "/windows/quillo.ico"));
 
+  const std::set<std::string> systemCaches = {
+      "windows/Installer",
+      fs::relative(unixPath(folders.appData + "\\Microsoft\\Installer"), prefix() + "/drive_c")
+          .string()};
+
+  // Another build of the same version (a product code of its own) replaces this one: one
+  // entry, the new build's, and the same files as before.
+  EXPECT_EQ(quilloEntries().size(), 1u);
+  const std::set<std::string> installedFiles = filesOutsideCaches(systemCaches);
+  TempDir rebuild;
+  const std::string rebuiltInstaller = rebuild.path() + "/quillo.msi";
+  const ToolResult rebuilt =
+      runTool({QUILLO_SOURCE_ROOT "/scripts/windows-msi.sh", kFolder, "--output", rebuiltInstaller},
+              cleanEnvironment({}), seconds(120));
+  ASSERT_TRUE(rebuilt.succeeded()) << rebuilt.describe();
+  const std::string rebuiltCode = installerProperty(rebuiltInstaller, "ProductCode");
+  ASSERT_NE(rebuiltCode, productCode);
+  const ToolResult reinstalled = msiexec("/i", rebuiltInstaller);
+  ASSERT_TRUE(reinstalled.succeeded()) << reinstalled.describe();
+  EXPECT_FALSE(uninstallEntry(productCode).has_value()) << "the first build is still there";
+  const auto rebuiltEntry = uninstallEntry(rebuiltCode);
+  ASSERT_TRUE(rebuiltEntry.has_value()) << "no entry for the second build";
+  EXPECT_EQ(rebuiltEntry->at("\"DisplayVersion\""), "\"" + kVersion + "\"");
+  EXPECT_EQ(quilloEntries().size(), 1u);
+  EXPECT_EQ(filesOutsideCaches(systemCaches), installedFiles);
+  // Wine's upgrade, removing the product it replaces, removes the upgrade code's record of
+  // the new one too, so a third installer would find neither: the later version is tried on
+  // the first build, installed afresh.
+  const ToolResult rebuildRemoved = msiexec("/x", rebuiltInstaller);
+  ASSERT_TRUE(rebuildRemoved.succeeded()) << rebuildRemoved.describe();
+  const ToolResult installedAgain = msiexec("/i", kInstaller);
+  ASSERT_TRUE(installedAgain.succeeded()) << installedAgain.describe();
+
   // A later version replaces this one in place: one entry, the new version's.
   TempDir later;
   const std::string nextVersion = [] {
@@ -457,6 +543,7 @@ TEST_P(InstallerTest, InstallsRunsUpgradesInPlaceAndUninstallsWithoutATrace) {
   const auto laterEntry = uninstallEntry(laterCode);
   ASSERT_TRUE(laterEntry.has_value()) << "no entry for the later version";
   EXPECT_EQ(laterEntry->at("\"DisplayVersion\""), "\"" + nextVersion + "\"");
+  EXPECT_EQ(quilloEntries().size(), 1u);
   EXPECT_TRUE(fs::is_regular_file(unixPath(folder + "\\quillo.exe")));
   EXPECT_TRUE(shortcutFile().has_value());
 
@@ -466,10 +553,6 @@ TEST_P(InstallerTest, InstallsRunsUpgradesInPlaceAndUninstallsWithoutATrace) {
   const ToolResult removed = msiexec("/x", laterInstaller);
   ASSERT_TRUE(removed.succeeded()) << removed.describe();
   EXPECT_FALSE(uninstallEntry(laterCode).has_value());
-  const std::set<std::string> systemCaches = {
-      "windows/Installer",
-      fs::relative(unixPath(folders.appData + "\\Microsoft\\Installer"), prefix() + "/drive_c")
-          .string()};
   for (const std::string& file : driveFiles()) {
     if (filesBefore.count(file) != 0)
       continue;
@@ -494,16 +577,22 @@ TEST_P(InstallerTest, InstallsRunsUpgradesInPlaceAndUninstallsWithoutATrace) {
     }
   }
   for (const auto& [key, values] : softwareAfter) {
-    for (const std::string& code : {productCode, laterCode}) {
+    for (const std::string& code : {productCode, rebuiltCode, laterCode}) {
       EXPECT_EQ(lower(key).find(lower(packedGuid(code))), std::string::npos) << key;
     }
     EXPECT_EQ(lower(key).find("quillo"), std::string::npos) << key;
+  }
+  // The user's own programs folder stays, and goes only once the test is over.
+  if (GetParam().programsFolderBefore) {
+    EXPECT_TRUE(fs::is_directory(programsFolder)) << "the user's programs folder went";
+    fs::remove(programsFolder);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachScope, InstallerTest,
                          testing::Values(Scope{"PerUser", {}, false},
-                                         Scope{"PerMachine", {"ALLUSERS=1"}, true}),
+                                         Scope{"PerMachine", {"ALLUSERS=1"}, true},
+                                         Scope{"PerUserWithAProgramsFolder", {}, false, true}),
                          [](const testing::TestParamInfo<Scope>& info) {
                            return std::string(info.param.name);
                          });

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -167,8 +168,8 @@ TEST_F(GraphicsWindowTest, PauseShowsTheImageFirstAndAsksForTheScaledLength) {
     double recorded;
   };
   const Case cases[] = {
-      {1, 20, 20},     {1, 100, 100}, {1, 19.9, 19}, {0.25, 20, 5}, {0.25, 30, 7},
-      {2, 1000, 2000}, {0, 1000, 0},  {1, 0.7, 0},   {1, -5, 0},    {3, -5, 0},
+      {1, 20, 20},  {1, 100, 100}, {1, 19.9, 19}, {0.25, 20, 5}, {0.25, 30, 7.5},  {2, 1000, 2000},
+      {0, 1000, 0}, {1, 0.7, 0},   {1, -5, 0},    {3, -5, 0},    {0.5, 19.9, 9.5}, {0.03, 20, 0.6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", pause " << c.milliseconds);
@@ -183,6 +184,41 @@ TEST_F(GraphicsWindowTest, PauseShowsTheImageFirstAndAsksForTheScaledLength) {
     ASSERT_NE(log->lastShown, nullptr);
     EXPECT_TRUE(samePixels(*log->lastShown, window.image()));
     EXPECT_EQ(log->pauses, std::vector<double>{c.recorded});
+  }
+}
+
+// However small the scale, a pause is the scale times its length to the microsecond, on the
+// window's own clock: a 20 ms pause at 0.01 is 200 us, not a whole millisecond or nothing.
+TEST_F(GraphicsWindowTest, ScaledPausesKeepTheirMicroseconds) {
+  using std::chrono::microseconds;
+  struct Case {
+    double scale;
+    // Pauses of 20, 100 and 1000 ms, and of 1 ms and 3 ms.
+    std::vector<long long> lengths;
+  };
+  const Case cases[] = {
+      {0.001, {20, 100, 1000, 1, 3}},
+      {0.01, {200, 1000, 10000, 10, 30}},
+      {0.5, {10000, 50000, 500000, 500, 1500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+    log = &kit::installHeadlessPlatform();
+    kit::WindowOptions options;
+    options.pauseScale = c.scale;
+    kit::GraphicsWindow window(6, 4, options);
+    std::vector<long long> lengths;
+    std::vector<double> logged;
+    for (const double ms : {20.0, 100.0, 1000.0, 1.0, 3.0}) {
+      window.fillRectangle(0, 0, 1, 1);
+      const kit::Clock::time_point before = window.now();
+      window.pause(ms);
+      lengths.push_back(std::chrono::duration_cast<microseconds>(window.now() - before).count());
+      // What the window's clock moved by is what the log holds, in milliseconds.
+      logged.push_back(static_cast<double>(lengths.back()) / 1000);
+    }
+    EXPECT_EQ(lengths, c.lengths);
+    EXPECT_EQ(log->pauses, logged);
   }
 }
 

@@ -1,6 +1,7 @@
 // The recording platform on a small graphics window, decoded back with giflib: one frame per
-// wait with that wait's delay, frames that hold only what changed, exact colours up to 256 a
-// frame and the nearest palette colour beyond, and a file that appears only when complete.
+// change of the picture, as long as the waits that show it, frames that hold only what
+// changed, exact colours up to 256 a frame and the nearest palette colour beyond, and a file
+// that appears only when complete.
 #include "kit/record/gif_recording.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/backend.h"
+#include "kit/color.h"
 #include "kit/graphics_window.h"
 #include "kit/platform.h"
 #include "support/expect_error.h"
@@ -40,7 +43,7 @@ class Recording : public ::testing::Test {
   const fs::path target = folder / "show.gif";
 };
 
-TEST_F(Recording, EachWaitIsOneFrameOfWhatChangedTimedByItsPause) {
+TEST_F(Recording, EachChangeIsOneFrameOfWhatChangedTimedByItsWaits) {
   kit::GifRecording recording(target);
   kit::installPlatform(recording.platform());
   // What the screens must show, drawn along with the window.
@@ -57,8 +60,9 @@ TEST_F(Recording, EachWaitIsOneFrameOfWhatChangedTimedByItsPause) {
     window.fillRectangle(20, 10, 4, 6);
     expected.fillRect({20, 10, 24, 16}, RED);
     window.pause(20);
-    screens.push_back(expected);
-    window.pause(100);  // nothing changed
+    window.pause(100);  // nothing changed: the same frame stands longer
+    window.fillRectangle(20, 10, 4, 6);
+    window.pause(30);  // drawn again in the same colour: nothing changed either
     screens.push_back(expected);
     window.setColor("#44aa44");
     window.fillRectangle(0, 0, 2, 2);
@@ -82,12 +86,11 @@ TEST_F(Recording, EachWaitIsOneFrameOfWhatChangedTimedByItsPause) {
   EXPECT_EQ(gif.width, 40);
   EXPECT_EQ(gif.height, 30);
   EXPECT_TRUE(gif.loopsForever);
-  ASSERT_EQ(gif.frames.size(), 5u);
-  const std::vector<int> delays = {100, 2, 10, 100, 200};
-  // The first frame is the whole window; each later one only the rectangle that changed, and
-  // a frame where nothing did is a single pixel.
+  ASSERT_EQ(gif.frames.size(), 4u);
+  const std::vector<int> delays = {100, 2 + 10 + 3, 100, 200};
+  // The first frame is the whole window; each later one only the rectangle that changed.
   const std::vector<kit::PixelRect> rects = {
-      {0, 0, 40, 30}, {20, 10, 24, 16}, {0, 0, 1, 1}, {0, 0, 32, 22}, {10, 25, 13, 28}};
+      {0, 0, 40, 30}, {20, 10, 24, 16}, {0, 0, 32, 22}, {10, 25, 13, 28}};
   gif.play([&](std::size_t i, const GifFrame& frame, const GifScreen& screen) {
     EXPECT_EQ(frame.delay, delays[i]) << "frame " << i;
     EXPECT_EQ(frame.rect, rects[i]) << "frame " << i;
@@ -117,16 +120,84 @@ TEST_F(Recording, ThePauseScaleIsInTheDelays) {
         options.pauseScale = c.scale;
         kit::GraphicsWindow window(8, 8, options);
         window.waitForClick();
-        for (const double ms : {20.0, 100.0, 1000.0}) {
-          window.fillRectangle(0, 0, 1, 1);  // something to show in every frame
+        // Something new to show in every frame.
+        for (const auto& [ms, colour] :
+             {std::pair{20.0, "#2222aa"}, {100.0, "#ff4444"}, {1000.0, "#44aa44"}}) {
+          window.setColor(colour);
+          window.fillRectangle(0, 0, 1, 1);
           window.pause(ms);
         }
+        // And the last picture another.
+        window.setColor("#000000");
+        window.fillRectangle(1, 1, 1, 1);
       }
       kit::installPlatform(nullptr);
       recording.finish();
     }
     EXPECT_EQ(decodeGif(target).delays(), c.delays) << "pause scale " << c.scale;
   }
+}
+
+// A picture that stands longer than one frame's longest delay (65535 hundredths) takes as
+// many frames of the same picture as it needs, so that its time stays exact.
+TEST_F(Recording, AStillPictureLongerThanOneFrameHoldsTakesMoreFrames) {
+  kit::GifRecording recording(target);
+  kit::installPlatform(recording.platform());
+  {
+    kit::GraphicsWindow window(8, 6);
+    window.setColor("#2222aa");
+    window.fillRectangle(2, 1, 3, 3);
+    window.waitForClick();
+    window.pause(700000);  // held to 65535 hundredths, as any one wait is
+    window.pause(700000);
+  }
+  kit::installPlatform(nullptr);
+  recording.finish();
+  const GifAnimation gif = decodeGif(target);
+  EXPECT_EQ(gif.delays(), (std::vector<int>{100, 65535, 65535, 200}));
+  kit::Image expected(8, 6, WHITE);
+  expected.fillRect({2, 1, 5, 4}, BLUE);
+  gif.play([&](std::size_t i, const GifFrame&, const GifScreen& screen) {
+    EXPECT_TRUE(sameScreen(screen, expected)) << "frame " << i;
+  });
+}
+
+// Two changes far apart on a board of many colours: the frame spans both, and the pixels
+// between them, which did not change, are transparent rather than written again.
+TEST_F(Recording, PixelsThatDidNotChangeInAFramesRectangleAreTransparentWhereThatIsSmaller) {
+  kit::GifRecording recording(target);
+  kit::installPlatform(recording.platform());
+  kit::Image expected(64, 4, WHITE);
+  {
+    kit::GraphicsWindow window(64, 4);
+    for (int x = 0; x < 64; x++) {  // a stripe of its own colour in every column
+      char colour[8];
+      std::snprintf(colour, sizeof colour, "#%02x%02x%02x", x * 4, 255 - x * 4, (x * 37) % 256);
+      window.setColor(colour);
+      window.fillRectangle(x, 0, 1, 4);
+      expected.fillRect({x, 0, x + 1, 4}, kit::parseColor(colour));
+    }
+    window.waitForClick();
+    window.setColor("#ff4444");
+    window.fillRectangle(0, 1, 1, 1);
+    window.fillRectangle(63, 1, 1, 1);
+    expected.fillRect({0, 1, 1, 2}, RED);
+    expected.fillRect({63, 1, 64, 2}, RED);
+  }
+  kit::installPlatform(nullptr);
+  recording.finish();
+  const GifAnimation gif = decodeGif(target);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  const GifFrame& change = gif.frames[1];
+  EXPECT_EQ(change.rect, (kit::PixelRect{0, 1, 64, 2}));
+  ASSERT_EQ(change.pixels.size(), 64u);
+  EXPECT_EQ(std::count(change.pixels.begin(), change.pixels.end(), TRANSPARENT_PIXEL), 62);
+  EXPECT_LE(change.colors.size(), 2u) << "the map holds the changed colour and the transparent";
+  gif.play([&](std::size_t i, const GifFrame&, const GifScreen& screen) {
+    if (i == 1) {
+      EXPECT_TRUE(sameScreen(screen, expected));
+    }
+  });
 }
 
 TEST(GifDelay, MillisecondsGoToTheNearestHundredthAndNeverBelowTwo) {
@@ -175,8 +246,9 @@ TEST_F(Recording, AFrameOfMoreThan256ColoursGetsTheNearestOfItsPalette) {
   kit::installPlatform(nullptr);
   recording.finish();
 
+  // The click's picture, the change after it, which stands to the end.
   const GifAnimation gif = decodeGif(target);
-  ASSERT_EQ(gif.frames.size(), 3u);
+  ASSERT_EQ(gif.frames.size(), 2u);
   auto distance = [](const kit::Rgb& a, const kit::Rgb& b) {
     const int dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
     return dr * dr + dg * dg + db * db;
@@ -252,7 +324,8 @@ TEST_F(Recording, AnExistingFileIsReplacedOnlyByACompleteRecording) {
   recording.finish();
   EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"show.gif"});
   EXPECT_EQ(readFile(target).substr(0, 6), "GIF89a");
-  EXPECT_EQ(decodeGif(target).frames.size(), 2u);
+  // One picture, for the click's second and the last two.
+  EXPECT_EQ(decodeGif(target).delays(), std::vector<int>{300});
 }
 
 TEST_F(Recording, ARecordingHoldsOneWindowAndNeedsOne) {

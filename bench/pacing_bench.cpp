@@ -8,8 +8,11 @@
 // The board window keeps its title up to date as the program's does (the phases are set as
 // the main routine sets them), so every figure includes the title's cost.
 //
+// With --panel the board window has the inspector panel open beside the board; --only panel
+// times the panel's drawing for one step of the show on its own.
+//
 // Usage: quillo_bench PUZZLE_FILE LABEL [--max-search-seconds S]
-//                     [--only cost|pauses|run|scaled] [--zoom Z]
+//                     [--only cost|pauses|run|scaled|panel] [--zoom Z] [--panel yes]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,11 +20,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/coord.h"
+#include "display/inspector_panel.h"
 #include "display/puzzle_display.h"
 #include "driver/run_show.h"
 #include "kit/error.h"
@@ -51,6 +56,8 @@ constexpr double RUN_RATIO_TARGET = 1.005;
 #else
 constexpr double RUN_RATIO_TARGET = 1.01;
 #endif
+constexpr double PANEL_P90_TARGET_MS = 1;
+constexpr int PANEL_SAMPLES = 1000;
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -99,6 +106,8 @@ const char* verdict(bool met) {
 
 // The zoom every window of the bench is drawn at (--zoom).
 double benchZoom = 1;
+// Whether the inspector panel is open beside the board (--panel).
+bool benchPanel = false;
 
 // The board window's options with the given pause scale.
 kit::WindowOptions atPauseScale(double scale) {
@@ -110,11 +119,12 @@ kit::WindowOptions atPauseScale(double scale) {
 
 // The figures' label: the puzzle's, with the zoom when it is not 1.
 std::string zoomed(const std::string& label) {
+  const std::string panel = benchPanel ? ", panel" : "";
   if (benchZoom == 1)
-    return label;
+    return label + panel;
   char text[32];
   std::snprintf(text, sizeof text, ", zoom %g", benchZoom);
-  return label + text;
+  return label + text + panel;
 }
 
 struct SearchStopped {};
@@ -139,6 +149,9 @@ struct TimedFeedback {
     all.push_back(ms);
     kind.push_back(ms);
   }
+  void noteCall(const coord& cell, int index, CallEvent event) {
+    display.noteCall(cell, index, event);
+  }
   void markOnPath(const coord& cell) {
     time(marks, [&] { display.markOnPath(cell); });
   }
@@ -160,6 +173,9 @@ struct LimitedFeedback {
     if (calls >= limit)
       throw SearchStopped{};
     calls++;
+  }
+  void noteCall(const coord& cell, int index, CallEvent event) {
+    display.noteCall(cell, index, event);
   }
   void markOnPath(const coord& cell) {
     count();
@@ -199,7 +215,7 @@ std::string sizeText(const Puzzle& puzzle) {
 // The cost of one feedback call (drawing, presenting, and a pause of length 0) as the search
 // makes them, on the board of this puzzle.
 void measureFeedbackCost(const Puzzle& puzzle) {
-  PuzzleDisplay display(atPauseScale(0));
+  PuzzleDisplay display(atPauseScale(0), benchPanel);
   display.drawBoard(puzzle.grid);
   display.setPhase(RunPhase::SEARCHING);
   TimedFeedback timed{display, MAX_COST_SAMPLES, {}, {}, {}, {}};
@@ -256,7 +272,7 @@ void measureFeedbackCost(const Puzzle& puzzle) {
 // How much later than asked 20 ms pauses end, each after a one-cell change on the board as a
 // feedback call makes it. Only the pause itself is timed; its present is included.
 void measurePauseOvershoot(const Puzzle& puzzle) {
-  PuzzleDisplay display(atPauseScale(1));
+  PuzzleDisplay display(atPauseScale(1), benchPanel);
   display.drawBoard(puzzle.grid);
   const int rows = puzzle.grid.rowCount();
   const int cols = puzzle.grid.colCount();
@@ -289,7 +305,7 @@ void measureWholeRun(const Puzzle& puzzle, double maxSearchSeconds) {
   const auto searchCap = static_cast<long>(maxSearchSeconds * 1000 / SEARCH_STEP_MS);
   const bool capped = puzzle.check.feedbackCalls > searchCap;
 
-  PuzzleDisplay display(atPauseScale(1));
+  PuzzleDisplay display(atPauseScale(1), benchPanel);
   display.drawBoard(puzzle.grid);
   // The program echoes each played-back character to an unbuffered console; /dev/null stands in.
   std::ofstream console;
@@ -393,10 +409,44 @@ void measureScaledSearch(const Puzzle& puzzle, double scale, double maxWallSecon
             fixed(SEARCH_STEP_MS * scale * 1000, 0) + " us");
 }
 
+// The panel's drawing for one step, as the board window draws it: the state at the step worked
+// out from the explainer's nearest checkpoint, and the panel painted, at steps of the whole
+// search chosen at random.
+void measurePanelDrawing(const Puzzle& puzzle) {
+  PuzzleDisplay display(atPauseScale(0), true);
+  display.drawBoard(puzzle.grid);
+  display.setPhase(RunPhase::SEARCHING);
+  LimitedFeedback feedback{display, std::min(puzzle.check.feedbackCalls, 200000L) + 1};
+  kit::Stack<coord> path;
+  try {
+    solvePuzzle(feedback, puzzle.grid, NUMERAL_SEQUENCE, puzzle.start, path);
+  } catch (const SearchStopped&) {
+  }
+  const SearchExplainer& explainer = display.explainer();
+  if (explainer.reached() == 0) {
+    printRow(puzzle.label, "panel drawing, one step", "no steps", "", "");
+    return;
+  }
+  std::mt19937 random(1);
+  std::vector<double> samples;
+  for (int i = 0; i < PANEL_SAMPLES; i++) {
+    const long step =
+        1 + static_cast<long>(random() % static_cast<std::uint32_t>(explainer.reached()));
+    const auto start = Clock::now();
+    drawInspectorPanel(display, WINDOW_SIZE, WINDOW_SIZE, {&explainer, explainer.at(step), true});
+    samples.push_back(millisecondsBetween(start, Clock::now()));
+  }
+  const double p90 = percentile(samples, 0.9);
+  printRow(puzzle.label,
+           "panel drawing, one step: p50 / p90 (n=" + std::to_string(PANEL_SAMPLES) + ")",
+           fixed(percentile(samples, 0.5), 3) + " / " + fixed(p90, 3) + " ms",
+           "p90 <= " + fixed(PANEL_P90_TARGET_MS, 1) + " ms", verdict(p90 <= PANEL_P90_TARGET_MS));
+}
+
 int run(int argc, char** argv) {
   const char* const usage =
       "usage: quillo_bench PUZZLE_FILE LABEL [--max-search-seconds S] "
-      "[--only cost|pauses|run|scaled] [--zoom Z]\n";
+      "[--only cost|pauses|run|scaled|panel] [--zoom Z] [--panel yes]\n";
   if (argc < 3) {
     std::cerr << usage;
     return 2;
@@ -423,9 +473,16 @@ int run(int argc, char** argv) {
         std::cerr << usage;
         return 2;
       }
+    } else if (option == "--panel") {
+      if (std::string(argv[i + 1]) != "yes") {
+        std::cerr << usage;
+        return 2;
+      }
+      benchPanel = true;
     } else if (option == "--only") {
       only = argv[i + 1];
-      if (only != "cost" && only != "pauses" && only != "run" && only != "scaled") {
+      if (only != "cost" && only != "pauses" && only != "run" && only != "scaled" &&
+          only != "panel") {
         std::cerr << usage;
         return 2;
       }
@@ -444,6 +501,8 @@ int run(int argc, char** argv) {
     measurePauseOvershoot(puzzle);
   if (only.empty() || only == "run")
     measureWholeRun(puzzle, maxSearchSeconds);
+  if (only == "panel")
+    measurePanelDrawing(puzzle);
   if (only.empty() || only == "scaled") {
     for (const double scale : {0.1, 0.01})
       measureScaledSearch(puzzle, scale, 5);

@@ -66,6 +66,7 @@ class QuietableWindow : public kit::PlatformWindow {
     if (!quiet)
       window_->setTitle(title);
   }
+  bool resize(int width, int height) override { return window_->resize(width, height); }
   void discardPendingInput() override { window_->discardPendingInput(); }
   kit::WindowEvent nextEvent(std::optional<kit::Clock::time_point> deadline) override {
     if (quiet && deadline)
@@ -134,8 +135,11 @@ Show puzzleShow(const std::string& label, const std::string& file) {
 }
 
 // A million steps of a search on a board of 1000 x 1000 cells, no puzzle having so long a show:
-// a walk of up to 183 cells wandering over the board, two times in three one cell further,
-// otherwise its newest cell a dead end taken off again, as a search's show goes.
+// a walk of up to 183 cells wandering over the board, each cell trying its neighbours north,
+// east, south and west in turn (one in four refused, as another character or by the memo) and
+// now and then, or once all four are tried, a dead end taken off again, as a search's show
+// goes. The board window is told of every call as the search tells it, so that what the
+// inspector panel keeps to show any step is counted with the timeline.
 Show millionStepShow() {
   constexpr int SIDE = 1000;
   kit::Grid<char> grid;
@@ -149,20 +153,35 @@ Show millionStepShow() {
   PuzzleDisplay& display = *show.display;
   display.setPhase(RunPhase::SEARCHING);
   std::mt19937 random(1);
-  std::vector<coord> walk;
-  coord cell{SIDE / 2, SIDE / 2};
-  while (display.stepsReached() < MILLION) {
-    if (walk.size() < NUMERAL_SEQUENCE.size() && random() % 3 != 0) {
-      const std::uint32_t dir = random() % 4;
-      cell = adjacentCell(walk.empty() ? cell : walk.back(), static_cast<Direction>(dir));
-      cell.row = std::clamp(cell.row, 0, SIDE - 1);
-      cell.col = std::clamp(cell.col, 0, SIDE - 1);
-      walk.push_back(cell);
-      display.markOnPath(cell);
-    } else if (!walk.empty()) {
-      display.markDeadEnd(walk.back());
-      display.unmarkCell(walk.back());
-      walk.pop_back();
+  struct Frame {
+    coord cell;
+    int calls;
+  };
+  std::vector<Frame> chain;
+  const coord start{SIDE / 2, SIDE / 2};
+  display.noteCall(start, 0, CallEvent::ENTER);
+  display.markOnPath(start);
+  chain.push_back({start, 0});
+  while (display.stepsReached() < MILLION && !chain.empty()) {
+    Frame& head = chain.back();
+    const int index = static_cast<int>(chain.size());
+    if (head.calls < 4 && (chain.size() == 1 || random() % 6 != 0)) {
+      const coord next = adjacentCell(head.cell, static_cast<Direction>(head.calls));
+      head.calls++;
+      if (next.row < 0 || next.row >= SIDE || next.col < 0 || next.col >= SIDE) {
+        display.noteCall(next, index, CallEvent::OUTSIDE);
+      } else if (chain.size() >= NUMERAL_SEQUENCE.size() || random() % 4 == 0) {
+        display.noteCall(next, index, random() % 2 ? CallEvent::LETTER : CallEvent::MEMO);
+      } else {
+        display.noteCall(next, index, CallEvent::ENTER);
+        display.markOnPath(next);
+        chain.push_back({next, 0});
+      }
+    } else {
+      display.noteCall(head.cell, index - 1, CallEvent::DEAD);
+      display.markDeadEnd(head.cell);
+      display.unmarkCell(head.cell);
+      chain.pop_back();
     }
   }
   quiet = false;
@@ -258,6 +277,10 @@ void printRow(const std::string& puzzle, const std::string& figure, const std::s
               target.c_str(), verdict.c_str());
 }
 
+void printNote(const std::string& note) {
+  std::printf("%-14s   %s\n", "", note.c_str());
+}
+
 const char* verdict(bool met) {
   return met ? "PASS" : "MISS";
 }
@@ -342,6 +365,8 @@ int run(int argc, char** argv) {
     printRow(label, "timeline's memory", size + ", " + fixed(perStep, 1) + " bytes a step",
              steps >= MILLION ? "< 64 MB" : "",
              steps >= MILLION ? verdict(mb < MEMORY_TARGET_MB) : "");
+    const double panelMb = static_cast<double>(show.display->explainer().memoryBytes()) / (1 << 20);
+    printNote("of which the inspector panel's record of the search: " + fixed(panelMb, 1) + " MB");
   }
   return 0;
 }

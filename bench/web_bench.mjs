@@ -8,7 +8,8 @@
 //   the median of 5 loads, each in a fresh browser context (nothing cached, no worker).
 // - With --editor: the editor's check of a 40 x 40 puzzle from quillo-generate (beside
 //   QUILLO_CHECK), from a key typed in its grid to the check line's new figures, median of 9.
-// Usage: node bench/web_bench.mjs SITE_DIR PUZZLE_FILE LABEL QUILLO_CHECK [--editor]
+// - With --panel: only the pacing, with the inspector panel open from before the click.
+// Usage: node bench/web_bench.mjs SITE_DIR PUZZLE_FILE LABEL QUILLO_CHECK [--editor] [--panel]
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -19,8 +20,10 @@ const TARGET = 1.01;
 const FIRST_BOARD_TARGET_MS = 300;
 const EDITOR_TARGET_MS = 50;
 const [site, puzzle, label, check, ...options] = process.argv.slice(2);
-if (!site || !puzzle || !label || !check || options.some(o => o !== '--editor')) {
-  console.error('usage: node bench/web_bench.mjs SITE_DIR PUZZLE_FILE LABEL QUILLO_CHECK [--editor]');
+if (!site || !puzzle || !label || !check ||
+    options.some(o => o !== '--editor' && o !== '--panel')) {
+  console.error('usage: node bench/web_bench.mjs SITE_DIR PUZZLE_FILE LABEL QUILLO_CHECK ' +
+                '[--editor] [--panel]');
   process.exit(2);
 }
 
@@ -30,7 +33,9 @@ const row = (...cells) => {
 };
 const note = text => console.log(`${''.padEnd(14)}   ${text}`);
 const median = list => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const panel = options.includes('--panel');
 const figure = 'browser run, scale 1: wall / sum of pauses';
+const runLabel = panel ? label + ', panel' : label;
 
 const counted = JSON.parse(execFileSync(check, ['--json', puzzle], {encoding: 'utf8'}).trim());
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-web-bench-'));
@@ -64,6 +69,12 @@ async function pacing() {
   });
   await page.goto(`${server.url}index.html?puzzle=${name}`);
   await prompted(page);
+  if (panel) {
+    await page.click('#explain');
+    await page.waitForFunction(
+        () => document.getElementById('explain').getAttribute('aria-pressed') === 'true',
+        {timeout: 20000});
+  }
   await page.click('#board');
   const limit = counted.showMs * 2 + 30000;
   await page.waitForSelector('#again:not([hidden])', {timeout: limit});
@@ -72,7 +83,7 @@ async function pacing() {
   await page.close();
   const wallMs = times.lastOutput - times.start;
   const ratio = wallMs / counted.showMs;
-  row(label, figure,
+  row(runLabel, figure,
       `${(wallMs / 1000).toFixed(2)} s / ${(counted.showMs / 1000).toFixed(2)} s = ${ratio.toFixed(4)}`,
       `<= ${TARGET.toFixed(2)}`, ratio <= TARGET ? 'PASS' : 'MISS');
   note(`${await browser.version()}; ${counted.entered} cells entered, ${counted.deadEnds} dead ends`);
@@ -159,7 +170,7 @@ async function editor() {
 
 try {
   await pacing();
-  await firstBoard();
+  if (!panel) await firstBoard();
   if (options.includes('--editor')) await editor();
 } finally {
   await browser.close();

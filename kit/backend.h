@@ -27,12 +27,21 @@ class PlatformWindow {
   // recording keeps it as its last picture. Must not throw.
   virtual void closing(const Image& /*image*/, const PixelRect& /*changed*/) {}
   virtual void setTitle(const std::string& title) = 0;
+  // Makes the window's drawing area width x height pixels, keeping its place on the screen;
+  // the next present is then of the whole image. False, changing nothing, on a platform whose
+  // window keeps the size it opened with (a recording).
+  virtual bool resize(int /*width*/, int /*height*/) { return false; }
   // Where a show that can be gone through step by step stands, for a platform with a control
   // that moves along it (the page's slider): steps 1 to reached so far, the board showing
   // position. A platform with no such control ignores it, and the marks too: a mark is a
   // kind of the program's own, a plain number handed on to the control as it is.
   virtual void showStepPosition(long /*position*/, long /*reached*/) {}
   virtual void markStep(long /*step*/, int /*mark*/) {}
+  // For a platform that also tells the window's side panel in words (the page, to assistive
+  // technology): whether the panel is open, whether the board is shaded, the panel's text, and
+  // whether it is to be told at once (a step moved by hand) or may wait its turn.
+  virtual void showPanelText(bool /*open*/, bool /*shaded*/, const std::string& /*text*/,
+                             bool /*atOnce*/) {}
   // Events that arrived before now are discarded, except close requests and exposures,
   // which are kept for the next nextEvent.
   virtual void discardPendingInput() = 0;

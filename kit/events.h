@@ -26,6 +26,8 @@ enum class Key {
   HOME,
   END,
   ENTER,
+  I,
+  M,
   OTHER
 };
 

@@ -142,6 +142,28 @@ GraphicsWindow::~GraphicsWindow() {
   window_->closing(image_, takeChanged());
 }
 
+bool GraphicsWindow::resize(double width, double height) {
+  const int pixelsWide = nearestPixel(width * zoom_);
+  const int pixelsHigh = nearestPixel(height * zoom_);
+  if (pixelsWide < 1 || pixelsHigh < 1)
+    return false;
+  if (pixelsWide == image_.width() && pixelsHigh == image_.height())
+    return true;
+  if (!window_->resize(pixelsWide, pixelsHigh))
+    return false;
+  Image resized(pixelsWide, pixelsHigh, WHITE);
+  const int keptWide = std::min(pixelsWide, image_.width());
+  const int keptHigh = std::min(pixelsHigh, image_.height());
+  resized.copyFrom(image_, keptWide, keptHigh);
+  image_ = std::move(resized);
+  clearClip();
+  shown_.assign(image_.data(),
+                image_.data() + static_cast<std::ptrdiff_t>(image_.width()) * image_.height());
+  drawn_.clear();
+  presentWhole();
+  return true;
+}
+
 void GraphicsWindow::erase() {
   image_.fill(WHITE);
   noteDrawn({0, 0, image_.width(), image_.height()});
@@ -218,7 +240,14 @@ void GraphicsWindow::drawText(std::string text, double x, double y) {
   const RenderedText rendered = face->render(text);
   const int left = nearestPixel(x * zoom_) + rendered.left;
   const int top = nearestPixel(y * zoom_) + rendered.top;
-  image_.blend(rendered.mask, left, top, color_);
+  if (smoothText_) {
+    image_.blend(rendered.mask, left, top, color_);
+  } else {
+    CoverageMask crisp = rendered.mask;
+    for (std::uint8_t& alpha : crisp.alpha)
+      alpha = alpha >= 128 ? 255 : 0;
+    image_.blend(crisp, left, top, color_);
+  }
   noteDrawn({left, top, left + rendered.mask.width, top + rendered.mask.height});
 }
 
@@ -421,12 +450,26 @@ void GraphicsWindow::setTitle(const std::string& title) {
   titleTime_ += now() - start;
 }
 
+void GraphicsWindow::drawOffThePause(const std::function<void()>& work) {
+  if (waiting_) {
+    work();
+    return;
+  }
+  const Clock::time_point start = now();
+  work();
+  titleTime_ += now() - start;
+}
+
 Clock::time_point GraphicsWindow::now() const {
   return window_->now();
 }
 
 void GraphicsWindow::showStepPosition(long position, long reached) {
   window_->showStepPosition(position, reached);
+}
+
+void GraphicsWindow::showPanelText(bool open, bool shaded, const std::string& text, bool atOnce) {
+  window_->showPanelText(open, shaded, text, atOnce);
 }
 
 void GraphicsWindow::markStep(long step, int mark) {

@@ -37,6 +37,11 @@ class GraphicsWindow {
   GraphicsWindow(const GraphicsWindow&) = delete;
   GraphicsWindow& operator=(const GraphicsWindow&) = delete;
 
+  // Makes the drawing area width x height window units, keeping what is drawn where the old and
+  // the new areas overlap (from the top-left corner), white where the area grows. False,
+  // changing nothing, when the platform's window cannot change its size; the clip is cleared.
+  bool resize(double width, double height);
+
   // Fills the whole drawing area with the background colour (white).
   void erase();
   // The colour of every later drawing operation: "#rrggbb" or a colour name.
@@ -52,6 +57,10 @@ class GraphicsWindow {
   void outlineRectangle(double x, double y, double width, double height);
   // (x, y) is the left end of the text's baseline; only the glyphs are painted.
   void drawText(std::string text, double x, double y);
+  // Smoothed (the default), text is blended into what lies beneath it; otherwise each pixel is
+  // painted in the colour or left as it is, where the glyph covers at least half of it or not,
+  // so that text adds no colours of its own (a GIF frame holds 256 at most).
+  void setTextSmoothing(bool smooth) { smoothText_ = smooth; }
   // Until clearClip, the three drawing operations above paint only inside this rectangle,
   // placed as fillRectangle places it; erase still fills the whole drawing area.
   void setClip(double x, double y, double width, double height);
@@ -93,10 +102,15 @@ class GraphicsWindow {
   // the screen takes is: a title kept up to date never lengthens the show, however slowly the
   // system takes it (about a millisecond under Wine, where a pause is 20).
   void setTitle(const std::string& title);
+  // Runs work, which draws; run between two waits, its time is taken off the next pause, as a
+  // title's is, so that drawing beside the board never lengthens the show.
+  void drawOffThePause(const std::function<void()>& work);
   // For a platform with a control that moves through the show (PlatformWindow's); a mark is
   // the program's own kind of step, handed on as it is.
   void showStepPosition(long position, long reached);
   void markStep(long step, int mark);
+  // Likewise for a platform that tells the side panel in words (PlatformWindow's).
+  void showPanelText(bool open, bool shaded, const std::string& text, bool atOnce);
   double zoom() const { return zoom_; }
   // Pixels across a line one window unit wide.
   int lineWidth() const { return lineWidth_; }
@@ -122,6 +136,7 @@ class GraphicsWindow {
 
   Image image_;
   Rgb color_;
+  bool smoothText_ = true;
   double zoom_;
   int lineWidth_;
   double pauseScale_;

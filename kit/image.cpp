@@ -79,6 +79,13 @@ void Image::fill(Rgb colour) {
   std::fill(pixels_.begin(), pixels_.end(), pack(colour));
 }
 
+void Image::copyFrom(const Image& source, int width, int height) {
+  for (int y = 0; y < height; y++) {
+    std::copy_n(source.pixels_.begin() + static_cast<std::ptrdiff_t>(y) * source.width_, width,
+                pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_);
+  }
+}
+
 void Image::fillRect(const PixelRect& rect, Rgb colour) {
   const int left = std::max(rect.left, clip_.left);
   const int right = std::min(rect.right, clip_.right);

@@ -78,6 +78,9 @@ class Image {
   // Blends colour over the image where the mask covers it, mask's top-left at (left, top).
   void blend(const CoverageMask& mask, int left, int top, Rgb colour);
 
+  // The top-left width x height pixels of source, put at the same place here (both must hold
+  // them); the clip plays no part.
+  void copyFrom(const Image& source, int width, int height);
   // Until clearClip, drawing reaches only the pixels of rect (an empty rect: none at all).
   void setClip(const PixelRect& rect);
   void clearClip();

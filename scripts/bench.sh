@@ -147,6 +147,10 @@ for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
   puzzle=${entry#*|}
   "${launch[@]}" "$bench" "$puzzle" "$label"
   "${launch[@]}" "$bench" "$puzzle" "$label" --only cost --zoom 2
+  # With the inspector panel open: the pacing of a whole run, and the panel's drawing.
+  "${launch[@]}" "$bench" "$puzzle" "$label" --only run --panel yes
+  "${launch[@]}" "$bench" "$puzzle" "$label" --only panel
+  "${launch[@]}" "$bench" "$puzzle" "$label" --only panel --zoom 2
   "${launch[@]}" "$search_bench" "$puzzle" "$label"
   idle_cpu "$label" "$puzzle"
   if [[ -n "$site" ]]; then
@@ -156,6 +160,9 @@ for entry in "bundled|$bundled" "gen ${GEN_COLS}x${GEN_ROWS}|$generated"; do
     node "$root/bench/web_bench.mjs" "$site" "$puzzle" "$label" "$build/tools/quillo-check" \
       "${editor[@]}" ||
       row "$label" "browser run, scale 1: wall / sum of pauses" "did not run" "<= 1.01" "MISS"
+    node "$root/bench/web_bench.mjs" "$site" "$puzzle" "$label" "$build/tools/quillo-check" \
+      --panel ||
+      row "$label, panel" "browser run, scale 1: wall / sum of pauses" "did not run" "<= 1.01" "MISS"
   fi
   echo
 done

@@ -22,10 +22,13 @@
   const slider = document.getElementById('timeline');
   const marksStrip = document.getElementById('marks');
   const statusLine = document.getElementById('status');
+  const explainButton = document.getElementById('explain');
+  const memoButton = document.getElementById('memo');
+  const explanation = document.getElementById('explanation');
   // Each button stands for the key it is named after in its tooltip.
   const buttons = [
     ['step-back', 'ArrowLeft'], ['pause', ' '], ['step-forward', 'ArrowRight'], ['slower', '-'],
-    ['faster', '+'],
+    ['faster', '+'], ['explain', 'i'], ['memo', 'm'],
   ].map(([id, key]) => ({element: document.getElementById(id), key: key}));
   const query = new URLSearchParams(location.search);
   // The program names the page as it names its window; once a run is over, the page is the
@@ -236,38 +239,57 @@
   }
   // The status line is a polite live region, which a screen reader reads out at each change; so
   // it changes at most once a second, to the latest title. A title that comes within the second
-  // waits for it, and only the last of those is shown.
+  // waits for it, and only the last of those is shown. The inspector panel's words are another
+  // such region, told at once when a step is moved by hand.
   const STATUS_INTERVAL_MS = 1000;
-  const status = {text: '', shownAt: -Infinity, timer: null};
-  function setStatus(text) {
-    status.text = text;
-    if (status.timer === null) showStatus();
-  }
-  function showStatus() {
-    status.timer = null;
-    // A timer may fire a little before its time.
-    const wait = status.shownAt + STATUS_INTERVAL_MS - performance.now();
-    if (wait > 0) {
-      status.timer = setTimeout(showStatus, wait);
-      return;
+  function politeRegion(element) {
+    const region = {text: '', shownAt: -Infinity, timer: null};
+    function show() {
+      region.timer = null;
+      // A timer may fire a little before its time.
+      const wait = region.shownAt + STATUS_INTERVAL_MS - performance.now();
+      if (wait > 0) {
+        region.timer = setTimeout(show, wait);
+        return;
+      }
+      if (element.textContent === region.text) return;
+      element.textContent = region.text;
+      region.shownAt = performance.now();
     }
-    if (statusLine.textContent === status.text) return;
-    statusLine.textContent = status.text;
-    status.shownAt = performance.now();
+    return {
+      set: function(text, atOnce) {
+        region.text = text;
+        if (atOnce) {
+          clearTimeout(region.timer);
+          region.timer = null;
+          region.shownAt = -Infinity;
+        }
+        if (region.timer === null) show();
+      },
+      // A new run's region starts empty, with nothing to read out; its first text still keeps
+      // the second since the last one shown.
+      clear: function() {
+        clearTimeout(region.timer);
+        region.timer = null;
+        region.text = '';
+        element.textContent = '';
+      },
+    };
   }
-  // A new run's line starts empty, with nothing to read out; its first title still keeps the
-  // second since the last one shown.
-  function clearStatus() {
-    clearTimeout(status.timer);
-    status.timer = null;
-    status.text = '';
-    statusLine.textContent = '';
-  }
+  const status = politeRegion(statusLine);
+  const setStatus = text => status.set(text, false);
+  const clearStatus = () => status.clear();
+  const panelWords = politeRegion(explanation);
 
   function resetShow() {
     show.position = show.reached = 0;
     show.marks = [];
     clearStatus();
+    // Each run opens its window with the panel closed and the board unshaded.
+    panelWords.clear();
+    explanation.hidden = true;
+    explainButton.setAttribute('aria-pressed', 'false');
+    memoButton.setAttribute('aria-pressed', 'false');
     for (const button of buttons) button.element.disabled = true;
     showChanged();
   }
@@ -387,6 +409,13 @@
         show.position = position;
         show.reached = reached;
         showChanged();
+      },
+      // The inspector panel, open or not, and its text in words.
+      onPanelText: function(open, shaded, text, atOnce) {
+        explainButton.setAttribute('aria-pressed', String(open));
+        memoButton.setAttribute('aria-pressed', String(shaded));
+        explanation.hidden = !open;
+        panelWords.set(text, atOnce);
       },
       onStepMark: function(step, kind) {
         show.marks.push([step, kind]);

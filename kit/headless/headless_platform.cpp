@@ -28,6 +28,8 @@ class HeadlessWindow : public PacedClockWindow {
     log_->lastShown = std::make_unique<Image>(image);
   }
 
+  bool resize(int, int) override { return true; }
+
   // The script stands for events still to come, so there is nothing pending to drop.
   void discardPendingInput() override {}
 

@@ -174,6 +174,13 @@ class SdlWindow : public PlatformWindow {
     SDL_SetWindowTitle(window_, title.c_str());
   }
 
+  bool resize(int width, int height) override {
+    SDL_SetWindowSize(window_, width, height);
+    // The surface of the old size is gone: the next present fetches a new one and sends all.
+    screenStale_ = true;
+    return true;
+  }
+
   void discardPendingInput() override {
     SDL_PumpEvents();
     // Keyboard and mouse events only; close requests and window events stay queued.
@@ -304,6 +311,10 @@ class SdlWindow : public PlatformWindow {
         return Key::ESCAPE;
       case SDLK_q:
         return Key::Q;
+      case SDLK_i:
+        return Key::I;
+      case SDLK_m:
+        return Key::M;
       case SDLK_RETURN:
       case SDLK_KP_ENTER:
         return Key::ENTER;

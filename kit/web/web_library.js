@@ -42,12 +42,12 @@ mergeInto(LibraryManager.library, {
     STEP_CHOSEN: 6,
     KEY: {SPACE: 0, RIGHT: 1, PERIOD: 2, PLUS: 3, EQUALS: 4, MINUS: 5, ZERO: 6, ESCAPE: 7, Q: 8,
           LEFT: 9, COMMA: 10, PAGE_UP: 11, PAGE_DOWN: 12, HOME: 13, END: 14, ENTER: 15,
-          OTHER: 16},
+          I: 16, M: 17, OTHER: 18},
     // The key of KEY that each of the browser's key names stands for.
     KEYS: {' ': 'SPACE', 'ArrowRight': 'RIGHT', '.': 'PERIOD', '+': 'PLUS', '=': 'EQUALS',
            '-': 'MINUS', '0': 'ZERO', 'Escape': 'ESCAPE', 'q': 'Q', 'Q': 'Q', 'ArrowLeft': 'LEFT',
            ',': 'COMMA', 'PageUp': 'PAGE_UP', 'PageDown': 'PAGE_DOWN', 'Home': 'HOME',
-           'End': 'END', 'Enter': 'ENTER'},
+           'End': 'END', 'Enter': 'ENTER', 'i': 'I', 'I': 'I', 'm': 'M', 'M': 'M'},
 
     // Where a measuring page (bench/web_bench.mjs) wants the run's time to go: when it has set
     // globalThis.quilloProfile to an object, the waits, the presents, the titles and the text
@@ -244,6 +244,17 @@ mergeInto(LibraryManager.library, {
 
   // Copies the rectangle [left, right) x [top, bottom) of a width x height image of 0x00RRGGBB
   // words onto the canvas.
+  // The canvas takes the drawing area's new size; what it showed is lost, and the present that
+  // follows sends the whole image.
+  quillo_window_resize__deps: ['$quilloWeb'],
+  quillo_window_resize: function(width, height, scale) {
+    const canvas = Module['canvas'];
+    if (!canvas) return;
+    canvas.width = width;
+    canvas.height = height;
+    canvas.style.width = (width / scale) + 'px';
+  },
+
   quillo_window_present__deps: ['$quilloWeb'],
   quillo_window_present: function(pixels, width, left, top, right, bottom) {
     const began = quilloWeb.profile ? performance.now() : 0;
@@ -301,6 +312,12 @@ mergeInto(LibraryManager.library, {
     const marked = Module['onStepMark'];
     if (marked) marked(step, mark);
     if (quilloWeb.profile) quilloWeb.note('steps', performance.now() - began);
+  },
+
+  quillo_window_panel_text__deps: ['$quilloWeb'],
+  quillo_window_panel_text: function(open, shaded, text, atOnce) {
+    const told = Module['onPanelText'];
+    if (told) told(!!open, !!shaded, UTF8ToString(text), !!atOnce);
   },
 
   quillo_window_discard_input__deps: ['$quilloWeb'],

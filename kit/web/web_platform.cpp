@@ -18,11 +18,13 @@
 
 extern "C" {
 bool quillo_window_open(int width, int height, double scale);
+void quillo_window_resize(int width, int height, double scale);
 void quillo_window_present(const std::uint32_t* pixels, int width, int left, int top, int right,
                            int bottom);
 void quillo_window_set_title(const char* title);
 void quillo_window_step_position(int position, int reached);
 void quillo_window_step_mark(int step, int mark);
+void quillo_window_panel_text(bool open, bool shaded, const char* text, bool atOnce);
 void quillo_window_discard_input();
 void quillo_window_wait(double deadline, int* event);
 int quillo_font_open(const char* family, bool bold, bool italic, int pixelSize);
@@ -61,6 +63,11 @@ class WebWindow : public PlatformWindow {
 
   void setTitle(const std::string& title) override { quillo_window_set_title(title.c_str()); }
 
+  bool resize(int width, int height) override {
+    quillo_window_resize(width, height, quillo_desktop_scale());
+    return true;
+  }
+
   // The page's slider counts in 32 bits, as the page's events do: a show longer than that (two
   // years at the normal pace) is not one a page will see.
   void showStepPosition(long position, long reached) override {
@@ -69,6 +76,10 @@ class WebWindow : public PlatformWindow {
 
   void markStep(long step, int mark) override {
     quillo_window_step_mark(static_cast<int>(step), mark);
+  }
+
+  void showPanelText(bool open, bool shaded, const std::string& text, bool atOnce) override {
+    quillo_window_panel_text(open, shaded, text.c_str(), atOnce);
   }
 
   void discardPendingInput() override { quillo_window_discard_input(); }

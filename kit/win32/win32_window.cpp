@@ -100,6 +100,15 @@ class Win32Window : public PlatformWindow {
     }
   }
 
+  bool resize(int width, int height) override {
+    releaseImage();
+    width_ = width;
+    height_ = height;
+    createImage();
+    fitClientArea();
+    return true;
+  }
+
   void setTitle(const std::string& title) override {
     SetWindowTextW(window_, wideFromUtf8(title).c_str());
   }
@@ -284,6 +293,10 @@ class Win32Window : public PlatformWindow {
         return Key::ESCAPE;
       case 'Q':
         return Key::Q;
+      case 'I':
+        return Key::I;
+      case 'M':
+        return Key::M;
       case VK_RETURN:
         return Key::ENTER;
       default:

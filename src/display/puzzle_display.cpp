@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "display/inspector_panel.h"
+
 const std::string WINDOW_TITLE = "Quillo";
 
 const std::string PATH_HEAD_COLOR = "#2222aa";
@@ -34,8 +36,9 @@ kit::WindowOptions named(kit::WindowOptions options) {
 
 }  // namespace
 
-PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options)
-    : kit::GraphicsWindow(WINDOW_SIZE, WINDOW_SIZE, named(options)),
+PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options, bool panelOpen)
+    : kit::GraphicsWindow(WINDOW_SIZE + (panelOpen ? PANEL_WIDTH : 0), WINDOW_SIZE, named(options)),
+      panelOpen_(panelOpen),
       title(*this, show, named(options).title),
       controls(*this, show,
                {[this](std::size_t cell, ShowTimeline::Color color) {
@@ -43,7 +46,10 @@ PuzzleDisplay::PuzzleDisplay(const kit::WindowOptions& options)
                   paintCell({static_cast<int>(cell / cols), static_cast<int>(cell % cols)},
                             palette[color]);
                 },
-                [this](bool atOnce) { refreshTitle(atOnce); }}) {}
+                [this](bool atOnce) { refreshTitle(atOnce); }, [this] { togglePanel(); },
+                [this] { toggleMemoShading(); }}) {
+  refreshPanel();
+}
 
 void PuzzleDisplay::setPhase(RunPhase phase) {
   show.phase = phase;
@@ -67,6 +73,140 @@ std::string PuzzleDisplay::titleText() const {
 
 void PuzzleDisplay::refreshTitle(bool atOnce) {
   title.refresh(pathCells.size(), atOnce);
+  refreshShading();
+  refreshPanel();
+}
+
+bool PuzzleDisplay::explained() const {
+  return explainer_.isOpen() && show.timeline.isOpen() &&
+         explainer_.reached() == show.timeline.reached();
+}
+
+void PuzzleDisplay::noteCall(const coord& cell, int index, CallEvent event) {
+  // The explainer follows the search from its first call, while the timeline keeps its steps.
+  if (!explainer_.isOpen()) {
+    if (!show.timeline.isOpen() || show.timeline.reached() != 0 ||
+        show.phase != RunPhase::SEARCHING || index != 0)
+      return;
+    explainer_.open(board, cell);
+  }
+  explainer_.noteCall(cell, index, event);
+}
+
+void PuzzleDisplay::togglePanel() {
+  const double width = panelOpen_ ? WINDOW_SIZE : WINDOW_SIZE + PANEL_WIDTH;
+  if (!resize(width, WINDOW_SIZE))
+    return;
+  panelOpen_ = !panelOpen_;
+  panelStep_ = -1;
+  if (panelOpen_)
+    refreshPanel();
+  else
+    showPanelText(false, memoShading_, "", true);
+}
+
+void PuzzleDisplay::setCrispPanelText(bool crisp) {
+  crispPanel_ = crisp;
+  panelStep_ = -1;
+  refreshPanel();
+}
+
+void PuzzleDisplay::toggleMemoShading() {
+  memoShading_ = !memoShading_;
+  // Every shaded cell is repainted, with its shade or without it.
+  const std::vector<std::uint8_t> was = std::move(shades_);
+  shades_.assign(cellColors.size(), 0);
+  shadesStep_ = 0;
+  if (memoShading_) {
+    refreshShading();
+  } else {
+    for (std::size_t i = 0; i < was.size() && i < cellColors.size(); i++) {
+      if (was[i] != 0)
+        repaintCell(i);
+    }
+  }
+  panelStep_ = -1;
+  if (panelOpen_)
+    refreshPanel();
+  else
+    showPanelText(false, memoShading_, "", true);
+}
+
+void PuzzleDisplay::repaintCell(std::size_t index) {
+  // A copy: painting forgets the cell's colour while it works.
+  const std::string color = cellColors[index];
+  if (color.empty())
+    return;
+  const int cols = board.colCount();
+  paintCell({static_cast<int>(index) / cols, static_cast<int>(index) % cols}, color);
+}
+
+void PuzzleDisplay::refreshShading() {
+  if (!memoShading_)
+    return;
+  const long step = explained() ? show.timeline.position() : 0;
+  if (shades_.size() != cellColors.size()) {
+    shades_.assign(cellColors.size(), 0);
+    shadesStep_ = 0;
+  }
+  if (step == shadesStep_)
+    return;
+  const int cols = board.colCount();
+  auto repaint = [&](std::size_t i) { repaintCell(i); };
+  if (step == shadesStep_ + 1) {
+    // The forward run, or a step forward: only a dead end adds to the memo.
+    shadesStep_ = step;
+    if (show.timeline.kind(step) != ShowStep::DEAD_END)
+      return;
+    const coord cell = explainer_.at(step).failed.cell;
+    const std::size_t i = static_cast<std::size_t>(cell.row) * cols + cell.col;
+    if (shades_[i] < 255)
+      shades_[i]++;
+    repaint(i);
+    return;
+  }
+  const std::vector<std::uint8_t> want =
+      step == 0 ? std::vector<std::uint8_t>(cellColors.size(), 0) : explainer_.deadCountsAt(step);
+  shadesStep_ = step;
+  for (std::size_t i = 0; i < want.size() && i < shades_.size(); i++) {
+    const bool differs = memoShade(want[i]) != memoShade(shades_[i]);
+    shades_[i] = want[i];
+    if (differs)
+      repaint(i);
+  }
+}
+
+void PuzzleDisplay::refreshPanel() {
+  if (!panelOpen_)
+    return;
+  const long step = explained() ? show.timeline.position() : 0;
+  if (step == panelStep_)
+    return;
+  panelStep_ = step;
+  drawOffThePause([this] { drawPanel(); });
+}
+
+void PuzzleDisplay::drawPanel() {
+  PanelView view;
+  if (explained()) {
+    view.explainer = &explainer_;
+    view.state = explainer_.at(show.timeline.position());
+  }
+  view.legend = memoShading_;
+  view.crispText = crispPanel_;
+  drawInspectorPanel(*this, WINDOW_SIZE, WINDOW_SIZE, view);
+  // Told in words too, where the platform can: at once when the step was moved by hand.
+  showPanelText(true, memoShading_, view.explainer ? ::explanationText(explainer_, view.state) : "",
+                isPaused());
+  // The board's text is measured and drawn in the board's font.
+  if (!boardFont.empty())
+    setFont(boardFont);
+}
+
+std::string PuzzleDisplay::explanationText() const {
+  if (!explained())
+    return "";
+  return ::explanationText(explainer_, explainer_.at(show.timeline.position()));
 }
 
 void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
@@ -76,7 +216,12 @@ void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
   const bool showGoesOn = timeline.isOpen() && grid == board;
   if (timeline.isOpen() && !showGoesOn)
     timeline.close();
+  if (!showGoesOn)
+    explainer_.close();
   erase();
+  // The erase took the panel too.
+  panelStep_ = -1;
+  shades_.clear();
   board = grid;
   pathCells.clear();
   trail.clear();
@@ -95,7 +240,8 @@ void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
   cellSize = (WINDOW_SIZE - 2 * BOARD_MARGIN) / cols;
   xOffset = (WINDOW_SIZE - cols * cellSize) / 2;
   yOffset = (WINDOW_SIZE - rows * cellSize) / 2;
-  setFont("Courier-Bold-" + std::to_string(static_cast<int>(FONT_SCALE * cellSize)));
+  boardFont = "Courier-Bold-" + std::to_string(static_cast<int>(FONT_SCALE * cellSize));
+  setFont(boardFont);
 
   const double side = cellSize - 2 * CELL_INSET;
   for (int r = 0; r < rows; r++) {
@@ -114,9 +260,12 @@ void PuzzleDisplay::drawBoard(const kit::Grid<char>& grid) {
       endStep(ShowStep::CLEAN_BOARD, 0);
     } else {
       timeline.endStep(ShowStep::CLEAN_BOARD);
+      explainer_.endStep(ShowStep::CLEAN_BOARD);
       controls.sendStepPosition();
     }
   }
+  refreshShading();
+  refreshPanel();
 }
 
 void PuzzleDisplay::drawCell(const coord& cell, const std::string& color) {
@@ -137,6 +286,16 @@ void PuzzleDisplay::paintCell(const coord& cell, const std::string& color) {
   // was drawn, and every later step paints on the same ground as drawBoard's did.
   setColor(WHITE);
   fillRectangle(left, top, cellSize, cellSize);
+  if (memoShading_ && !shades_.empty()) {
+    // The ring around the inner box tells how many dead positions the memo holds here.
+    const std::string& shade =
+        memoShade(shades_[static_cast<std::size_t>(cell.row) * board.colCount() + cell.col]);
+    if (!shade.empty()) {
+      setColor(shade);
+      fillRectangle(left + CELL_INSET, top + CELL_INSET, cellSize - 2 * CELL_INSET,
+                    cellSize - 2 * CELL_INSET);
+    }
+  }
   const double inner = 4 * CELL_INSET;
   drawFilledBox(left + inner, top + inner, cellSize - 2 * inner, cellSize - 2 * inner, color,
                 color);
@@ -245,6 +404,7 @@ void PuzzleDisplay::noteDrawn(const coord& cell, const std::string& color) {
 
 void PuzzleDisplay::endStep(ShowStep kind, long milliseconds) {
   show.timeline.endStep(kind);
+  explainer_.endStep(kind);
   if (show.timeline.isOpen())
     controls.stepEnded(kind);
   refreshTitle();

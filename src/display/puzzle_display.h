@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/coord.h"
+#include "display/search_explainer.h"
 #include "display/show_state.h"
 #include "display/show_timeline.h"
 #include "display/show_title.h"
@@ -35,7 +36,8 @@ extern const std::string PLAYBACK_TRAIL_COLOR;  // the letters of the numeral be
 // the controls can take the board back to any step shown since the search began.
 class PuzzleDisplay : public kit::GraphicsWindow {
  public:
-  explicit PuzzleDisplay(const kit::WindowOptions& options = {});
+  // With panelOpen, the window opens with the inspector panel beside the board.
+  explicit PuzzleDisplay(const kit::WindowOptions& options = {}, bool panelOpen = false);
 
   // Starts a phase of the run: the title says so at once, or, for the searching and playing
   // back phases, with their first step. The figures of the search are counted from the start
@@ -58,6 +60,24 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   void showSolutionStep(const coord& cell);
   // The pause before the playback, on the walk found.
   void pauseOnSolution();
+  // Every call of the search and how it ended, for the inspector panel.
+  void noteCall(const coord& cell, int index, CallEvent event);
+
+  // The inspector panel beside the board ('i'): the window grows to the right to make room
+  // and shrinks back when it closes, the board keeping its pixels. It shows the search's
+  // state at the step the board shows.
+  void togglePanel();
+  bool panelOpen() const { return panelOpen_; }
+  // The panel's text painted with no smoothing, in its few colours alone: for a recording,
+  // whose frames hold 256 colours, board and panel together.
+  void setCrispPanelText(bool crisp);
+  // The memo's shading on the board ('m'): each cell's ring shaded by how many dead positions
+  // the memo holds for it at the step shown. Off, the board's colours are untouched.
+  void toggleMemoShading();
+  bool memoShading() const { return memoShading_; }
+  // The panel's text for the step the board shows.
+  std::string explanationText() const;
+  const SearchExplainer& explainer() const { return explainer_; }
 
   // Pauses the run and takes the board to a step of the show (held to the steps reached), as
   // the page's slider does.
@@ -67,8 +87,10 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   // The step the board shows, and the furthest step reached; 0 before the search.
   long shownStep() const { return show.shownStep(); }
   long stepsReached() const { return show.stepsReached(); }
-  // What the timeline holds, in bytes.
-  std::size_t timelineBytes() const { return show.timeline.memoryBytes(); }
+  // What the timeline holds, in bytes, with what the panel needs to show any step of it.
+  std::size_t timelineBytes() const {
+    return show.timeline.memoryBytes() + explainer_.memoryBytes();
+  }
 
   // For inspection: the search's current walk and the numeral being played back.
   const kit::Vector<coord>& walk() const { return pathCells; }
@@ -83,8 +105,16 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   void endStep(ShowStep kind, long milliseconds);
   // drawCell's drawing, without noting it on the timeline.
   void paintCell(const coord& cell, const std::string& color);
-  // The title, sent if due (see ShowTitle::refresh).
+  // The title, sent if due (see ShowTitle::refresh), and the panel and the shading brought to
+  // the step shown.
   void refreshTitle(bool atOnce = false);
+  // The explainer's state for the step the board shows, when it has one.
+  bool explained() const;
+  void refreshPanel();
+  void drawPanel();
+  void refreshShading();
+  // Paints a cell (by its index, row by row) again in the colour it shows.
+  void repaintCell(std::size_t index);
   void redrawPath();
   void drawOutlinedBox(double x, double y, double width, double height, const std::string& color);
   void drawFilledBox(double x, double y, double width, double height, const std::string& fillColor,
@@ -104,6 +134,16 @@ class PuzzleDisplay : public kit::GraphicsWindow {
   std::vector<std::string> cellColors;
 
   std::vector<std::string> palette;  // the colours the timeline's cells are in, by index
+
+  // The inspector panel and the memo's shading.
+  SearchExplainer explainer_;
+  bool panelOpen_ = false;
+  bool crispPanel_ = false;
+  long panelStep_ = -1;  // the step the panel shows; -1 when it must be drawn afresh
+  bool memoShading_ = false;
+  std::vector<std::uint8_t> shades_;  // dead positions per cell, as the board shades them
+  long shadesStep_ = 0;               // the step they are of
+  std::string boardFont;
 
   // Where the show stands, its title, and the controls for watching it.
   ShowState show;

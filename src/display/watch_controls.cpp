@@ -89,6 +89,14 @@ void WatchControls::handleKey(kit::Key key) {
       if (state_.phase == RunPhase::WAITING_FOR_CLICK)
         window_.endClickWait();
       return;
+    case kit::Key::I:
+      if (board_.togglePanel)
+        board_.togglePanel();
+      return;
+    case kit::Key::M:
+      if (board_.toggleShading)
+        board_.toggleShading();
+      return;
     case kit::Key::OTHER:
       return;
   }

@@ -31,6 +31,9 @@ class WatchControls {
   struct Board {
     std::function<void(std::size_t cell, ShowTimeline::Color color)> paintCell;
     std::function<void(bool atOnce)> refreshTitle;
+    // The inspector panel opened or closed, the memo's shading on the board turned on or off.
+    std::function<void()> togglePanel;
+    std::function<void()> toggleShading;
   };
 
   // Takes the window's keys and step control. The pause scale the window has now is the one

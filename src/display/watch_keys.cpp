@@ -20,6 +20,8 @@ const std::vector<KeyBinding>& watchingKeys() {
       {{Key::MINUS}, {"-"}, "", "halves it", "slower"},
       {{Key::ZERO}, {"0"}, "", "resets it", ""},
       {{Key::ESCAPE, Key::Q}, {"Escape", "q"}, " or ", "ends the run", ""},
+      {{Key::I}, {"i"}, "", "opens and closes the inspector panel", "explain"},
+      {{Key::M}, {"m"}, "", "shades the memo's dead positions", "memo"},
   };
   return keys;
 }

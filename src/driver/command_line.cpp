@@ -35,6 +35,11 @@ std::optional<std::string> record(CommandLine& commandLine, const std::string& f
   return std::nullopt;
 }
 
+std::optional<std::string> explain(CommandLine& commandLine, const std::string&) {
+  commandLine.options.explain = true;
+  return std::nullopt;
+}
+
 std::string quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
@@ -51,6 +56,7 @@ const std::vector<CommandLineOption>& programOptions() {
       {"--help", "", "print this help and exit", showHelp},
       {"--version", "", "print the version and exit", showVersion},
       {"--record", "FILE", "write the show to FILE as an animated GIF, with no window", record},
+      {"--explain", "", "open the inspector panel beside the board from the start", explain},
   };
   return options;
 }

@@ -1,6 +1,6 @@
-// The program's command line: quillo [--help] [--version] [--record FILE] [PUZZLE]. Options are
-// described by a table, so that one more option, with or without a value, is one more row and, for
-// a value, one function that checks and keeps it.
+// The program's command line: quillo [--help] [--version] [--record FILE] [--explain] [PUZZLE].
+// Options are described by a table, so that one more option, with or without a value, is one more
+// row and, for a value, one function that checks and keeps it.
 #pragma once
 
 #include <optional>
@@ -18,6 +18,7 @@ extern const std::string PROGRAM_VERSION;
 struct ProgramOptions {
   std::string puzzleFile;  // the puzzle to read; PUZZLE_FILE when none is given
   std::string recordFile;  // where --record writes the show as a GIF; empty: shown in a window
+  bool explain = false;    // --explain: the inspector panel open beside the board from the start
 };
 
 // What the command line asks for.

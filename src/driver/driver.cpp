@@ -19,9 +19,11 @@ const std::string PUZZLE_FILE = "quillo-puzzle.txt";
 
 namespace {
 
-// The run itself, on the named puzzle file.
-void solveAndShow(const std::string& puzzleFile) {
-  PuzzleDisplay display(windowOptionsFromEnvironment());
+// The run itself, on the named puzzle file; with explain, the inspector panel open from the
+// start (for a recording, its text in the few colours a GIF frame has room for).
+void solveAndShow(const std::string& puzzleFile, bool explain, bool recorded) {
+  PuzzleDisplay display(windowOptionsFromEnvironment(), explain);
+  display.setCrispPanelText(recorded);
   std::cout << "Welcome to the Quillo puzzle solver." << std::endl;
 
   kit::Grid<char> grid;
@@ -57,7 +59,8 @@ kit::RunEnd programMain(const kit::Arguments& arguments) {
   }
   const ProgramOptions& options = commandLine.options;
   if (!options.recordFile.empty())
-    return recordShow(options, [&options] { solveAndShow(options.puzzleFile); });
-  solveAndShow(options.puzzleFile);
+    return recordShow(options,
+                      [&options] { solveAndShow(options.puzzleFile, options.explain, true); });
+  solveAndShow(options.puzzleFile, options.explain, false);
   return kit::RunEnd::finished(0);
 }

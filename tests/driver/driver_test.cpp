@@ -73,7 +73,8 @@ class DriverRun : public ::testing::Test {
 };
 
 const std::string SOLVED = GREETING + PROMPT + "\n" + FOUND + NUMERAL_SEQUENCE + "\n" + WAIT_TITLE;
-const std::string USAGE = "usage: quillo [--help] [--version] [--record FILE] [PUZZLE]\n";
+const std::string USAGE =
+    "usage: quillo [--help] [--version] [--record FILE] [--explain] [PUZZLE]\n";
 const std::string HELP =
     USAGE +
     "\n"
@@ -84,12 +85,14 @@ const std::string HELP =
     "  --help         print this help and exit\n"
     "  --version      print the version and exit\n"
     "  --record FILE  write the show to FILE as an animated GIF, with no window\n"
+    "  --explain      open the inspector panel beside the board from the start\n"
     "\n"
     "Keys in the window: Enter starts the search as a click does, Space pauses and\n"
     "resumes, Right or . steps forward, Left or , steps back, Page Up and Page Down\n"
     "go to the previous and next dead end, Home and End to the first and furthest\n"
     "step, + or = doubles the speed, - halves it, 0 resets it, Escape or q ends the\n"
-    "run.\n"
+    "run, i opens and closes the inspector panel, m shades the memo's dead\n"
+    "positions.\n"
     "\n"
     "QUILLO_PAUSE_SCALE multiplies every pause (0: none). QUILLO_ZOOM sets the\n"
     "window's zoom, 1 to 4 in steps of 0.25; unset, it follows the desktop's scale\n"
@@ -178,11 +181,14 @@ TEST(CommandLine, AnOptionWithAValueTakesItInEitherSpellingAndReportsWhatIsWrong
   std::vector<CommandLineOption> options = programOptions();
   options.push_back({"--name", "FILE", "read FILE", applyName});
   EXPECT_EQ(usageLine(options),
-            "usage: quillo [--help] [--version] [--record FILE] [--name FILE] [PUZZLE]");
+            "usage: quillo [--help] [--version] [--record FILE] [--explain] [--name FILE] "
+            "[PUZZLE]");
   EXPECT_NE(helpText(options).find("\n  --help         print this help and exit\n"
                                    "  --version      print the version and exit\n"
                                    "  --record FILE  write the show to FILE as an animated GIF, "
                                    "with no window\n"
+                                   "  --explain      open the inspector panel beside the board "
+                                   "from the start\n"
                                    "  --name FILE    read FILE\n"),
             std::string::npos)
       << helpText(options);

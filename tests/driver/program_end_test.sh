@@ -103,7 +103,7 @@ expect given-puzzle-is-a-directory "cp -- '$fixtures/basic_4x3.txt' quillo-puzzl
   dummy "$greeting" 'Error: Cannot open the puzzle file "sub/": it is a directory'$'\n' sub/
 
 # Answered before any window opens: with no display at all, a window would be an error.
-usage=$'usage: quillo [--help] [--version] [--record FILE] [PUZZLE]\n'
+usage=$'usage: quillo [--help] [--version] [--record FILE] [--explain] [PUZZLE]\n'
 version=$("$program" --version </dev/null) || version="(--version failed)"
 if [[ ! "$version" =~ ^quillo\ [0-9]+\.[0-9]+\.[0-9]+$ ]]; then
   echo "FAIL version line: $(printf '%q' "$version")"

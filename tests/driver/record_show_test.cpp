@@ -462,3 +462,53 @@ TEST_F(RecordRun, ConsoleTextThatCannotBeWrittenEndsTheRecordingWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A recording as the board's region stood through it: one hash of that region per hundredth of
+// a second, so that two recordings that show the same board agree however their frames fall.
+std::vector<std::uint64_t> boardOverTime(const GifAnimation& gif) {
+  std::vector<std::uint64_t> timeline;
+  gif.play([&](std::size_t, const GifFrame& frame, const GifScreen& screen) {
+    std::uint64_t hash = 0;
+    for (int y = 0; y < 504; y++) {
+      for (int x = 0; x < 504; x++)
+        hash =
+            hash * 1099511628211ull ^
+            screen.pixels[static_cast<std::size_t>(y) * screen.width + static_cast<std::size_t>(x)];
+    }
+    timeline.insert(timeline.end(), static_cast<std::size_t>(frame.delay), hash);
+  });
+  return timeline;
+}
+
+TEST_F(RecordRun, WithTheInspectorPanelTheBoardIsRecordedExactlyAsWithout) {
+  for (const std::string& puzzle : {SOLVABLE, UNSOLVABLE}) {
+    SCOPED_TRACE(puzzle);
+    run({"--record", "plain.gif", puzzle});
+    ASSERT_EQ(status, 0) << err;
+    const std::string plainOut = out;
+    run({"--record", "explained.gif", "--explain", puzzle});
+    ASSERT_EQ(status, 0) << err;
+    // The same story on the console.
+    EXPECT_EQ(out, plainOut);
+    const GifAnimation plain = decodeGif(folder / "plain.gif");
+    const GifAnimation explained = decodeGif(folder / "explained.gif");
+    EXPECT_EQ(plain.width, 504);
+    EXPECT_EQ(explained.width, 504 + 360);
+    EXPECT_EQ(explained.height, 504);
+    const std::vector<std::uint64_t> board = boardOverTime(plain);
+    ASSERT_TRUE(boardOverTime(explained) == board);
+    // The panel beside it is drawn: its heading is there in black.
+    bool panelDrawn = false;
+    explained.play([&](std::size_t, const GifFrame&, const GifScreen& screen) {
+      for (int y = 0; y < 40 && !panelDrawn; y++) {
+        for (int x = 520; x < 700 && !panelDrawn; x++)
+          panelDrawn = screen.pixel(x, y) == kit::Rgb{0, 0, 0};
+      }
+    });
+    EXPECT_TRUE(panelDrawn);
+  }
+}
+
+}  // namespace

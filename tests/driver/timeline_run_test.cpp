@@ -350,3 +350,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Walk>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// 'i' and 'm' mashed in every phase (the click wait, the search, the pause on the walk found,
+// the playback): the console's text, every title and the exit status are the plain run's.
+TEST_F(TimelineRunTest, InspectorKeysInEveryPhaseChangeNeitherConsoleNorTitlesNorStatus) {
+  for (const Puzzle& puzzle : {BUNDLED, UNSOLVABLE}) {
+    SCOPED_TRACE(puzzle.name);
+    const HeadlessRun plain = runHeadless({puzzle.path}, CLICK);
+    const std::vector<std::string> plainTitles = plain.log->titles;
+    const int plainStatus = plain.status;
+    const std::string plainOut = plain.out;
+
+    long waits = 0;
+    bool clicked = false;
+    const HeadlessRun run = runHeadless({puzzle.path}, {}, false, [&](kit::HeadlessLog& log) {
+      log.onWait = [&](bool timed) {
+        waits++;
+        if (!log.script.empty())
+          return;
+        if (!timed) {
+          // The click wait, before the click: the keys, then the click.
+          if (!clicked) {
+            log.script = {keyPress(Key::I), keyPress(Key::M), keyPress(Key::I), keyPress(Key::M),
+                          keyPress(Key::I)};
+            log.script.insert(log.script.end(), CLICK.begin(), CLICK.end());
+            clicked = true;
+          }
+          return;
+        }
+        // Every few pauses (and the one on the walk found, the longest): i, m or both.
+        if (waits % 5 == 0)
+          log.script.push_back(keyPress(Key::I));
+        if (waits % 7 == 0)
+          log.script.push_back(keyPress(Key::M));
+      };
+    });
+    EXPECT_EQ(run.status, plainStatus);
+    EXPECT_EQ(run.out, plainOut);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.log->titles, plainTitles);
+  }
+}
+
+}  // namespace

@@ -315,7 +315,7 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
                   `${width} px: the ${part} spans ${fit[part].left} to ${fit[part].right}`);
       }
       // Start and the show's buttons wrap rather than run off the page.
-      assert.equal(fit.buttons.length, 6);
+      assert.equal(fit.buttons.length, 8);
       for (const {id, box} of fit.buttons) {
         assert.ok(box.left >= 0 && box.right <= width && box.width > 0,
                   `${width} px: #${id} spans ${box.left} to ${box.right}`);
@@ -683,6 +683,9 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
        disabled: false},
       {id: 'slower', title: 'Slower (-)', label: 'Slower', disabled: false},
       {id: 'faster', title: 'Faster (+ or =)', label: 'Faster', disabled: false},
+      {id: 'explain', title: 'Inspector panel (i)', label: 'Explain the search', disabled: false},
+      {id: 'memo', title: 'Shade the memo on the board (m)', label: 'Memo shading',
+       disabled: false},
     ]);
     // Before the search there is nothing to move through.
     assert.equal(await page.$eval('#timeline', s => s.disabled), true);
@@ -702,6 +705,78 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
     await waitForStatus(page, new RegExp(` - step ${reached} of ${reached + 1} so far - .* - paused$`));
     assert.equal(await page.$eval('#status', e => e.textContent), await page.title());
     assert.equal(await accessibilityFaults(page), '');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('the Explain button and i open and close the inspector panel, whose words at a step ' +
+       'are the desktop panel\'s text there; axe-core finds no violation with it open',
+       {timeout: CASE_LIMIT}, async () => {
+    // The desktop's text at a few steps (held against the desktop's panel by its own tests).
+    const expected = new Map(
+        fs.readFileSync(path.join(fixtures, 'solvable-7x5-explained.txt'), 'utf8')
+            .split('\n\n').map(block => block.endsWith('\n') ? block : block + '\n')
+            .map(block => [Number(/^Step (\d+),/.exec(block)[1]), block]));
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=1');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    const panel = () => page.evaluate(() => ({
+      pressed: document.getElementById('explain').getAttribute('aria-pressed'),
+      hidden: document.getElementById('explanation').hidden,
+      width: document.getElementById('board').width,
+    }));
+    assert.deepEqual(await panel(), {pressed: 'false', hidden: true, width: 504});
+    await clickBoard(page);
+    await page.click('#pause');
+    await waitForStatus(page, /paused$/);
+    await page.waitForFunction(() => !document.getElementById('timeline').disabled,
+                               {timeout: STARTUP, polling: 10});
+    const last = Math.max(...expected.keys());
+    while (await page.$eval('#timeline', s => Number(s.max)) < last) {
+      const before = await page.$eval('#timeline', s => Number(s.max));
+      await page.click('#step-forward');
+      await page.waitForFunction(n => Number(document.getElementById('timeline').max) > n,
+                                 {timeout: STARTUP, polling: 10}, before);
+    }
+    const open = async (how, want) => {
+      await how();
+      await page.waitForFunction(
+          w => document.getElementById('explain').getAttribute('aria-pressed') === w,
+          {timeout: STARTUP, polling: 10}, want);
+    };
+    const wordsAt = async step => {
+      await page.$eval('#timeline', (s, k) => {
+        s.value = String(k);
+        s.dispatchEvent(new Event('input', {bubbles: true}));
+      }, step);
+      try {
+        await page.waitForFunction(
+            t => document.getElementById('explanation').textContent === t,
+            {timeout: STARTUP, polling: 10}, expected.get(step));
+      } catch (e) {
+        assert.fail(`at step ${step} the panel's words are ` +
+                    JSON.stringify(await page.$eval('#explanation', e => e.textContent)));
+      }
+    };
+    await open(() => page.click('#explain'), 'true');
+    assert.deepEqual(await panel(), {pressed: 'true', hidden: false, width: 504 + 360});
+    assert.equal(await page.$eval('#explanation', e => e.getAttribute('aria-live')), 'polite');
+    for (const step of [5, 1, last, 12]) await wordsAt(step);
+    assert.equal(await accessibilityFaults(page), '');
+    // i closes it and opens it again, at the step the board shows.
+    await open(() => page.keyboard.press('i'), 'false');
+    assert.deepEqual(await panel(), {pressed: 'false', hidden: true, width: 504});
+    await open(() => page.keyboard.press('i'), 'true');
+    assert.equal(await page.$eval('#explanation', e => e.textContent), expected.get(12));
+    // The memo's shading: the button and m.
+    await page.click('#memo');
+    await page.waitForFunction(
+        () => document.getElementById('memo').getAttribute('aria-pressed') === 'true',
+        {timeout: STARTUP, polling: 10});
+    await page.keyboard.press('m');
+    await page.waitForFunction(
+        () => document.getElementById('memo').getAttribute('aria-pressed') === 'false',
+        {timeout: STARTUP, polling: 10});
+    assert.equal(await consoleText(page), GREETING + PROMPT + '\n');
     assert.deepEqual(page.problems, []);
     await page.close();
   });
@@ -923,6 +998,9 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
       const fetched = server.requests.slice(requests);
       assert.deepEqual(fetched.filter(u => u.endsWith('.txt')), [], name);
       await second.click('#edit');
+      // The first check comes a moment after the editor opens, and its line pushes Download
+      // down: a click aimed before it lands on the check line.
+      await second.waitForSelector('#edit-check[data-solvable]', {timeout: STARTUP});
       const saved = await download(second, '#edit-download');
       assert.deepEqual(saved, bytes, name);
       await second.close();

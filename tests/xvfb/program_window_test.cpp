@@ -410,6 +410,45 @@ TEST_F(ProgramWindowTest, SpacePausesARealRunAndQEndsIt) {
 // Left takes a paused real run back: after steps forward, as many steps back give the window
 // the picture it had, and the echo written meanwhile is neither undone nor repeated. End goes
 // back to the furthest step, and Space lets the run finish with the echo exact.
+// i in a real window: the window grows to the right to make room for the inspector panel and
+// shrinks back, and the board's region keeps its pixels all the while.
+TEST_F(ProgramWindowTest, TheInspectorKeyGrowsTheWindowAndShrinksItBackKeepingTheBoard) {
+  ProgramRun run("solvable-7x5.txt", env("0"));
+  ASSERT_TRUE(reachClickWait(run));
+  const auto before = server->capture(window);
+  ASSERT_TRUE(before.has_value());
+  ASSERT_EQ(before->width, 504);
+  auto boardOf = [](const Screenshot& shot) {
+    std::vector<Rgb> board;
+    for (int y = 0; y < shot.height; y++) {
+      for (int x = 0; x < 504 && x < shot.width; x++)
+        board.push_back(shot.at(x, y));
+    }
+    return board;
+  };
+  // Waits for the window to be width wide and to show the board as before.
+  auto shownAt = [&](int width) {
+    std::optional<Screenshot> shot;
+    run.process().waitUntil(
+        [&] {
+          const auto info = server->windowInfo(window);
+          if (!info || info->width != width)
+            return false;
+          shot = server->capture(window);
+          return shot && shot->width == width && boardOf(*shot) == boardOf(*before);
+        },
+        seconds(5));
+    return shot && shot->width == width && boardOf(*shot) == boardOf(*before);
+  };
+  std::string why;
+  ASSERT_TRUE(server->sendKeyTo(window, "i", &why)) << why;
+  EXPECT_TRUE(shownAt(504 + 360)) << "the panel did not open beside the unchanged board";
+  ASSERT_TRUE(server->sendKeyTo(window, "i", &why)) << why;
+  EXPECT_TRUE(shownAt(504)) << "the window did not shrink back to the unchanged board";
+  EXPECT_EQ(run.out(), GREETING + PROMPT);
+  closeAndExpectCleanExit(run);
+}
+
 TEST_F(ProgramWindowTest, LeftKeysTakeAPausedRealRunBackToThePictureItHad) {
   ProgramRun run("solvable-7x5.txt", env("0.5"));
   ASSERT_TRUE(reachClickWait(run));

@@ -537,3 +537,46 @@ TEST_F(GraphicsWindowTest, InstallingReplacesThePlatform) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window grown and shrunk again keeps what was drawn where the areas overlap, is white where
+// it grew, and shows the whole image at once; at zoom 2 the same in twice the pixels.
+TEST_F(GraphicsWindowTest, ResizeKeepsTheOverlapAndShowsTheWholeImage) {
+  for (double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    kit::WindowOptions options;
+    options.zoom = zoom;
+    kit::GraphicsWindow window(30, 20, options);
+    window.setColor("Black");
+    window.fillRectangle(10, 5, 20, 15);  // reaches the right and bottom edges
+    const kit::Image before = window.image();
+    const int presents = log->presents;
+
+    ASSERT_TRUE(window.resize(50, 20));
+    const kit::Image& grown = window.image();
+    ASSERT_EQ(grown.width(), static_cast<int>(50 * zoom));
+    ASSERT_EQ(grown.height(), before.height());
+    for (int y = 0; y < grown.height(); y++) {
+      for (int x = 0; x < grown.width(); x++) {
+        const kit::Rgb want = x < before.width() ? before.pixel(x, y) : WHITE;
+        ASSERT_EQ(grown.pixel(x, y), want) << x << ", " << y;
+      }
+    }
+    EXPECT_EQ(log->presents, presents + 1);
+    EXPECT_EQ(log->changedRects.back(), (kit::PixelRect{0, 0, grown.width(), grown.height()}));
+    // Drawing reaches the new part, and the old size comes back with the old picture.
+    window.fillRectangle(40, 0, 5, 5);
+    ASSERT_TRUE(window.resize(30, 20));
+    const kit::Image& shrunk = window.image();
+    ASSERT_EQ(shrunk.width(), before.width());
+    EXPECT_TRUE(
+        std::equal(shrunk.data(), shrunk.data() + shrunk.width() * shrunk.height(), before.data()));
+    // The same size again changes nothing.
+    const int unchanged = log->presents;
+    EXPECT_TRUE(window.resize(30, 20));
+    EXPECT_EQ(log->presents, unchanged);
+  }
+}
+
+}  // namespace

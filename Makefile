@@ -13,8 +13,9 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DQUILLO_WERROR=ON
 endif
 
-.PHONY: all build run example-gif docs-gif docs-screenshots install uninstall package package-check test fresh-check \
-  bench sanitize fuzz format clean web web-test windows windows-zip windows-msi windows-test windows-bench
+.PHONY: all build run example-gif docs-gif docs-screenshots install uninstall package package-check \
+  test fresh-check bench sanitize fuzz format format-check clean web web-test windows windows-zip \
+  windows-msi windows-test windows-bench
 
 all: build
 
@@ -68,11 +69,16 @@ example-gif: build
 	@echo "$(BUILD_DIR)/quillo-example.gif: $$(wc -c <$(BUILD_DIR)/quillo-example.gif) bytes"
 
 # The README's picture, docs/quillo.gif, kept in the repository: the show of a generated 16 x 12
-# puzzle, chosen for a small file whose board still reads well. The same build gives the same
-# bytes, so after a change to the board's looks this makes the picture that goes with it.
+# puzzle whose false trails give the search a long run of dead ends, recorded at a pause scale
+# of 0.25. A GIF plays no delay shorter than 20 ms, so the search keeps its pace while the
+# pause and the playback go four times as fast, and the search takes most of the picture's
+# time. The same build gives the same bytes (the zoom is held at 1, whatever the environment
+# says), so after a change to the board's looks this makes the picture that goes with it.
+DOCS_GIF_PUZZLE = 16 12 --seconds 30 --seed 1
 docs-gif: build
-	./$(BUILD_DIR)/tools/quillo-generate 16 12 --seconds 24 --seed 2 >$(BUILD_DIR)/docs-puzzle.txt
-	./$(BUILD_DIR)/quillo --record docs/quillo.gif $(BUILD_DIR)/docs-puzzle.txt </dev/null
+	./$(BUILD_DIR)/tools/quillo-generate $(DOCS_GIF_PUZZLE) >$(BUILD_DIR)/docs-puzzle.txt
+	QUILLO_PAUSE_SCALE=0.25 QUILLO_ZOOM=1 ./$(BUILD_DIR)/quillo --record docs/quillo.gif \
+	  $(BUILD_DIR)/docs-puzzle.txt </dev/null
 	@echo "docs/quillo.gif: $$(wc -c <docs/quillo.gif) bytes"
 
 # The pictures of the page in docs/browser.md, docs/page-light.png and docs/page-dark.png: the
@@ -201,9 +207,20 @@ windows-bench:
 	cmake --build build-windows-bench -j $(JOBS)
 	scripts/wine-session.sh scripts/bench.sh build-windows-bench
 
+# Formats every tracked .h and .cpp with the repository's .clang-format; format-check only
+# says whether they are formatted (CI runs it), changing nothing.
 format:
+	@scripts/setup.sh format
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
+format-check:
+	@scripts/setup.sh format
+	clang-format --dry-run --Werror $$(git ls-files '*.h' '*.cpp')
+
+# Removes every folder that the targets above make: the build folders (the default ones and
+# those named by BUILD_DIR, PACKAGE_BUILD_DIR and WINDOWS_BUILD_DIR), the fresh-machine
+# check's logs, and the browser tests' node modules.
 clean:
 	rm -rf build build-bench build-sanitize build-fuzz build-package build-wasm build-web \
-	  $(WINDOWS_BUILD_DIR) build-windows-bench
+	  build-windows build-windows-bench build-fresh build-fresh-package tests/web/node_modules \
+	  $(BUILD_DIR) $(PACKAGE_BUILD_DIR) $(WINDOWS_BUILD_DIR)

@@ -2,8 +2,8 @@
 # Installs the Debian packages a make target needs, when they are missing.
 # As root it runs apt-get itself; otherwise it prints the one command to run as root (with su,
 # sudo or however this machine grants it) and stops.
-# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|web|windows|windows-msi|
-#   windows-test [GIFLIB_FOLDER]
+# Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|format|web|windows|
+#   windows-msi|windows-test [GIFLIB_FOLDER]
 # The Windows modes also unpack Debian's giflib source package into GIFLIB_FOLDER (default
 # build-windows/giflib-source), for the cross build to compile.
 set -euo pipefail
@@ -26,6 +26,8 @@ installed=(desktop-file-utils appstream groff-base librsvg2-bin)
 # Making the Debian package: dpkg-shlibdeps and dpkg-buildflags, and file, with which CPack
 # finds the binaries to ask dpkg-shlibdeps about.
 package=(dpkg-dev file)
+# Formatting: clang-format, over the files git tracks.
+format=(clang-format git)
 # The browser build and its tests: Debian's emscripten, the headless browser that the tests
 # drive with the board's Courier New face (Liberation Mono, as on the desktop), node for the
 # test driver, GoogleTest's sources for the kit's tests built for the browser, python3 to serve
@@ -54,11 +56,12 @@ case "${1:-run}" in
   fuzz) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
   package) packages=("${build[@]}" "${package[@]}") ;;
   lintian) packages=(lintian) ;;
+  format) packages=("${format[@]}") ;;
   web) packages=(make cmake "${web[@]}") ;;
   windows) packages=("${windows[@]}") ;;
   windows-msi) packages=("${windows[@]}" "${msi[@]}") ;;
   windows-test) packages=("${windows[@]}" "${wine[@]}" "${msi[@]}") ;;
-  *) echo "usage: $0 run|test|bench|sanitize|fuzz|package|lintian|web|windows|windows-msi|windows-test" >&2
+  *) echo "usage: $0 run|test|bench|sanitize|fuzz|package|lintian|format|web|windows|windows-msi|windows-test" >&2
     exit 2 ;;
 esac
 

@@ -13,7 +13,7 @@ const std::vector<KeyBinding>& watchingKeys() {
       {{Key::PAGE_UP, Key::PAGE_DOWN},
        {"Page Up", "Page Down"},
        " and ",
-       "go to the last and next dead end",
+       "go to the previous and next dead end",
        ""},
       {{Key::HOME, Key::END}, {"Home", "End"}, " and ", "to the first and furthest step", ""},
       {{Key::PLUS, Key::EQUALS}, {"+", "="}, " or ", "doubles the speed", "faster"},

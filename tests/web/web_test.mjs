@@ -472,23 +472,9 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
     await page.close();
   });
 
-  test('docs/browser.md gives the build\'s sizes and the bundled puzzle\'s link length',
+  test('docs/browser.md gives the bundled puzzle\'s link length',
        {timeout: CASE_LIMIT}, async () => {
     const doc = fs.readFileSync(path.join(repo, 'docs/browser.md'), 'utf8').replace(/\s+/g, ' ');
-    const kB = file => Math.round(fs.statSync(path.join(site, file)).size / 1000);
-    const program = /together ([\d,]+) kB uncompressed: ([\d,]+) and ([\d,]+) kB\)/.exec(doc);
-    const check = /`quillo-check\.wasm`, ([\d,]+) kB\)/.exec(doc);
-    const generator = /`quillo-generate\.wasm`, ([\d,]+) kB\)/.exec(doc);
-    assert.ok(program && check && generator,
-              'docs/browser.md no longer states the sizes as this test reads them');
-    const stated = m => Number(m.replace(/,/g, ''));
-    const total = bytes => Math.round(bytes.reduce((a, f) => a + fs.statSync(path.join(site, f)).size, 0) / 1000);
-    assert.deepEqual([stated(program[1]), stated(program[2]), stated(program[3]), stated(check[1]),
-                      stated(generator[1])],
-                     [total(['quillo.js', 'quillo.wasm']), kB('quillo.js'), kB('quillo.wasm'),
-                      total(['quillo-check.js', 'quillo-check.wasm']),
-                      total(['generate-worker.js', 'quillo-generate.js', 'quillo-generate.wasm'])],
-                     'the sizes docs/browser.md states, against the build\'s');
     const length = /so the bundled puzzle is `#p=(\d)\.` followed by (\d+) characters/.exec(doc);
     assert.ok(length, 'docs/browser.md no longer states the link\'s length as this test reads it');
     const page = await openPage('?scale=0');

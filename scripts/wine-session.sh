@@ -17,6 +17,15 @@
 # - a crash ends the program instead of waiting in Wine's debugger;
 # - Courier New, which Wine does not have, is Liberation Mono, its metric twin;
 # - Wine's own Tahoma and Marlett, which its message boxes and frames draw with.
+#
+# Every Wine program of the session runs with the address space laid out without randomness
+# (setarch --addr-no-randomize, inherited by each process Wine starts in turn). Debian's Wine
+# has no preloader to reserve the addresses Windows fixes: its loader sits at 0x7d000000 and
+# the kernel starts the loader's heap at a random place up to 1 GB above it. About once in a
+# few thousand starts the heap covers 0x7ffe0000, where Wine must map the shared user data;
+# the program then ends at once with status 1 and "failed to map the shared user data:
+# c0000018" before running any of its own code. Without the randomness the heap starts just
+# above the loader, far below that address.
 set -euo pipefail
 [[ $# -ge 1 ]] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
 
@@ -55,8 +64,9 @@ unset WAYLAND_DISPLAY
 # The window tests and the bench use this server rather than starting one of their own.
 export QUILLO_TEST_DISPLAY="$DISPLAY"
 
+fixed_layout=(setarch --addr-no-randomize)
 wineserver -p >>"$log" 2>&1 </dev/null
-if ! /usr/lib/wine/wine64 wineboot --init >>"$log" 2>&1 </dev/null; then
+if ! "${fixed_layout[@]}" /usr/lib/wine/wine64 wineboot --init >>"$log" 2>&1 </dev/null; then
   echo "$0: Wine could not set up its prefix; its log:" >&2
   cat "$log" >&2
   exit 1
@@ -75,7 +85,7 @@ REGEDIT4
 "Debugger"=""
 "Auto"="1"
 REG
-/usr/lib/wine/wine64 regedit /S 'C:\quillo.reg' >>"$log" 2>&1 </dev/null
+"${fixed_layout[@]}" /usr/lib/wine/wine64 regedit /S 'C:\quillo.reg' >>"$log" 2>&1 </dev/null
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
 mkdir -p "$fonts"
 for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
@@ -83,5 +93,5 @@ for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
 done
 
 status=0
-"$@" || status=$?
+"${fixed_layout[@]}" "$@" || status=$?
 exit "$status"

@@ -1040,6 +1040,57 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
     await page.close();
   });
 
+  test('the panel\'s words change at most once a second while the run goes, and at once at ' +
+       'each step moved by hand', {timeout: CASE_LIMIT}, async () => {
+    const page = await openPage('?puzzle=fixtures/solvable-7x5.txt&scale=1');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    await page.evaluate(() => {
+      window.wordChanges = [];
+      const words = document.getElementById('explanation');
+      new MutationObserver(() => window.wordChanges.push({at: performance.now(),
+                                                          text: words.textContent}))
+          .observe(words, {childList: true, characterData: true, subtree: true});
+    });
+    await clickBoard(page);
+    await page.click('#explain');
+    await page.waitForFunction(
+        () => document.getElementById('explain').getAttribute('aria-pressed') === 'true',
+        {timeout: STARTUP, polling: 10});
+    const opened = await page.evaluate(() => performance.now());
+    await new Promise(resolve => setTimeout(resolve, 3500));
+    await page.click('#pause');
+    await waitForStatus(page, /paused$/);
+    const paused = await page.evaluate(() => performance.now());
+    // A change held back within its second still comes, once.
+    await new Promise(resolve => setTimeout(resolve, 1100));
+    const held = await page.$eval('#timeline', s => Number(s.value));
+    const running = await page.evaluate(() => window.wordChanges);
+    const gaps = running.slice(1).map((c, i) => c.at - running[i].at);
+    assert.ok(Math.min(...gaps) >= 995, `changes ${Math.min(...gaps).toFixed(1)} ms apart`);
+    // Live all along, not only at the open.
+    const seconds = (paused - opened) / 1000;
+    assert.ok(running.length >= Math.floor(seconds) - 1,
+              `${running.length} changes in ${seconds.toFixed(2)} s`);
+    // Stepped by hand, each step is told at once, however close the steps come.
+    const steps = [() => page.click('#step-back'), () => page.keyboard.press('ArrowLeft'),
+                   () => page.click('#step-forward'), () => page.keyboard.press('ArrowRight'),
+                   () => page.keyboard.press('ArrowLeft')];
+    for (const step of steps) {
+      const before = await page.evaluate(() => window.wordChanges.length);
+      await step();
+      await page.waitForFunction(n => window.wordChanges.length > n,
+                                 {timeout: 2000, polling: 10}, before);
+    }
+    const byHand = (await page.evaluate(() => window.wordChanges)).slice(running.length);
+    assert.equal(byHand.length, steps.length);
+    const handGaps = byHand.slice(1).map((c, i) => c.at - byHand[i].at);
+    assert.ok(Math.max(...handGaps) < 995, `steps told ${handGaps.map(g => g.toFixed(0))} ms apart`);
+    assert.deepEqual(byHand.map(c => Number(/^Step (\d+),/.exec(c.text)?.[1])),
+                     [held - 1, held - 2, held - 1, held, held - 1]);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('the slider takes the board to any step reached, as the run showed it; the buttons ' +
        'step, pause and change the speed; the echo stays exact', {timeout: CASE_LIMIT * 2},
        async () => {

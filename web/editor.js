@@ -295,4 +295,56 @@
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   });
+
+  // ---- The gallery ----
+  // The bundled puzzles, each with the figures quillo-check gives for it, checked the first time
+  // the gallery is shown. An entry's button chooses its puzzle in the chooser, as a user would.
+  const galleryToggle = $('gallery-toggle');
+  const gallery = $('gallery');
+  const galleryList = $('gallery-list');
+  const galleryStatus = $('gallery-status');
+  const chooser = $('puzzle');
+  let galleryFilled = null;
+  async function fillGallery() {
+    galleryStatus.textContent = 'Checking the puzzles...';
+    await loadChecker();
+    let entry = 0;
+    for (const option of chooser.querySelectorAll('option[data-bundled]')) {
+      const item = document.createElement('li');
+      item.dataset.puzzle = option.value;
+      const open = document.createElement('button');
+      open.type = 'button';
+      open.textContent = option.textContent;
+      const facts = document.createElement('span');
+      facts.className = 'gallery-facts';
+      facts.id = 'gallery-facts-' + (++entry);
+      open.setAttribute('aria-describedby', facts.id);
+      try {
+        const response = await fetch(option.value);
+        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+        const result = check(new Uint8Array(await response.arrayBuffer()));
+        if (result.error) throw new Error(result.error);
+        facts.textContent = `${result.cols} x ${result.rows}, ` +
+                            `${result.solvable ? 'solvable' : 'not solvable'}, show ${seconds(result.showMs)}`;
+        Object.assign(item.dataset, {cols: result.cols, rows: result.rows,
+                                     solvable: result.solvable ? 'yes' : 'no', showMs: result.showMs});
+      } catch (e) {
+        facts.textContent = 'cannot be read: ' + (e.message || e);
+      }
+      open.addEventListener('click', () => {
+        chooser.value = option.value;
+        chooser.dispatchEvent(new Event('change', {bubbles: true}));
+      });
+      item.append(open, ' ', facts);
+      galleryList.appendChild(item);
+    }
+    galleryStatus.textContent = '';
+    gallery.dataset.ready = 'true';
+  }
+  galleryToggle.addEventListener('click', () => {
+    const open = gallery.hidden;
+    gallery.hidden = !open;
+    galleryToggle.setAttribute('aria-expanded', String(open));
+    if (open && !galleryFilled) galleryFilled = fillGallery();
+  });
 })();

@@ -140,6 +140,19 @@ describe('the page\'s design in headless Chromium', {timeout: 600000}, () => {
           assert.equal(differingPixels(shot, BOARD_BEFORE), 0, `${at}: on the screen`);
         }
         looks[at] = {background: facts.background, text: facts.text, shot};
+        // The gallery shown: its buttons as high as the toolbar's, nothing sideways.
+        await page.click('#gallery-toggle');
+        await page.waitForSelector('#gallery[data-ready]', {timeout: 15000});
+        const gallery = await page.evaluate(() => ({
+          scrollWidth: document.documentElement.scrollWidth,
+          heights: [...document.querySelectorAll('#gallery-list button')]
+              .map(b => b.getBoundingClientRect().height),
+        }));
+        assert.ok(gallery.scrollWidth <= facts.innerWidth,
+                  `${at}, gallery: the page is ${gallery.scrollWidth} px wide`);
+        assert.ok(gallery.heights.length > 0, `${at}: an empty gallery`);
+        assert.deepEqual([...new Set(gallery.heights)], [...heights], `${at}, gallery`);
+        assert.equal(await accessibilityFaults(page), '', `${at}, gallery`);
         assert.deepEqual(page.problems, [], at);
         await page.close();
       }

@@ -808,6 +808,63 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
     await page.close();
   });
 
+  test('the gallery lists every bundled puzzle with quillo-check\'s figures, and a click runs it ' +
+       'as the chooser does; axe-core finds no violation with it shown',
+       {timeout: CASE_LIMIT * 4}, async () => {
+    const bundled = ['quillo-puzzle.txt',
+                     ...fs.readdirSync(path.join(repo, 'puzzles')).filter(f => f.endsWith('.txt'))
+                         .sort().map(f => 'puzzles/' + f)];
+    const page = await openPage('?scale=0');
+    await waitForConsole(page, GREETING + PROMPT, STARTUP);
+    assert.equal(await page.$eval('#gallery', g => g.hidden), true);
+    await page.click('#gallery-toggle');
+    await page.waitForSelector('#gallery[data-ready]', {timeout: STARTUP});
+    assert.equal(await page.$eval('#gallery-toggle', b => b.getAttribute('aria-expanded')), 'true');
+    const entries = await page.$$eval('#gallery-list li', items => items.map(li => ({
+      ...li.dataset, name: li.querySelector('button').textContent,
+      facts: li.querySelector('.gallery-facts').textContent})));
+    assert.deepEqual(entries.map(e => e.puzzle), bundled);
+    for (const entry of entries) {
+      const expected = quilloCheck(path.join(repo, entry.puzzle));
+      const seconds = `${Math.floor(expected.showMs / 1000)}.` +
+                      String(Math.floor(expected.showMs % 1000 / 10)).padStart(2, '0');
+      assert.deepEqual(
+          [entry.name, Number(entry.cols), Number(entry.rows), entry.solvable, Number(entry.showMs),
+           entry.facts],
+          [entry.puzzle, expected.cols, expected.rows, expected.solvable ? 'yes' : 'no',
+           expected.showMs, `${expected.cols} x ${expected.rows}, ` +
+           `${expected.solvable ? 'solvable' : 'not solvable'}, show ${seconds} s`], entry.puzzle);
+    }
+    assert.equal(await accessibilityFaults(page), '', 'with the gallery shown');
+    // Each entry, the last first so that every click changes the puzzle, runs as the chooser's
+    // choice of it runs in a page of its own.
+    const order = [...bundled].reverse();
+    const byGallery = [];
+    for (const name of order) {
+      await page.click(`#gallery-list li[data-puzzle="${name}"] button`);
+      await waitForRun(page, name);
+      assert.equal(await page.$eval('#puzzle', s => s.value), name);
+      await clickBoard(page);
+      await waitForRunEnd(page, QUICK_RUN);
+      byGallery.push(await consoleText(page));
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+    const chooserPage = await openPage('?scale=0');
+    await waitForConsole(chooserPage, GREETING + PROMPT, STARTUP);
+    const byChooser = [];
+    for (const name of order) {
+      await chooserPage.select('#puzzle', name);
+      await waitForRun(chooserPage, name);
+      await clickBoard(chooserPage);
+      await waitForRunEnd(chooserPage, QUICK_RUN);
+      byChooser.push(await consoleText(chooserPage));
+    }
+    await chooserPage.close();
+    assert.deepEqual(byGallery, byChooser);
+    assert.ok(byGallery.includes(GREETING + PROMPT + '\n' + NO_SOLUTION), byGallery.join('\n--\n'));
+  });
+
   test('?puzzle= on another site is refused and never fetched', {timeout: CASE_LIMIT},
        async () => {
     const other = await serveFolders({'/': fixtures});

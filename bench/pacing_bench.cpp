@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_table.h"
 #include "common/coord.h"
 #include "display/inspector_panel.h"
 #include "display/puzzle_display.h"
@@ -79,29 +80,6 @@ double maximum(const std::vector<double>& samples) {
 
 double minimum(const std::vector<double>& samples) {
   return *std::min_element(samples.begin(), samples.end());
-}
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-// One row of the table; scripts/bench.sh prints its own rows in the same columns.
-void printRow(const std::string& puzzle, const std::string& figure, const std::string& value,
-              const std::string& target, const std::string& verdict) {
-  std::printf("%-14s %-44s %-30s %-18s %s\n", puzzle.c_str(), figure.c_str(), value.c_str(),
-              target.c_str(), verdict.c_str());
-  std::fflush(stdout);
-}
-
-void printNote(const std::string& note) {
-  std::printf("%-14s   %s\n", "", note.c_str());
-  std::fflush(stdout);
-}
-
-const char* verdict(bool met) {
-  return met ? "PASS" : "MISS";
 }
 
 // The zoom every window of the bench is drawn at (--zoom).

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_table.h"
 #include "common/coord.h"
 #include "kit/error.h"
 #include "kit/grid.h"
@@ -161,22 +162,6 @@ double nanosecondsPerSearch(Search search) {
     best = round == 0 ? each : std::min(best, each);
   }
   return best;
-}
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-void printRow(const std::string& puzzle, const std::string& figure, const std::string& value,
-              const std::string& target, const std::string& verdict) {
-  std::printf("%-14s %-44s %-30s %-18s %s\n", puzzle.c_str(), figure.c_str(), value.c_str(),
-              target.c_str(), verdict.c_str());
-}
-
-void printNote(const std::string& note) {
-  std::printf("%-14s   %s\n", "", note.c_str());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_table.h"
 #include "common/coord.h"
 #include "display/puzzle_display.h"
 #include "driver/run_show.h"
@@ -263,26 +264,6 @@ void homeFromTheEnd(benchmark::State& state, std::size_t index) {
         present(display);
       },
       [&] { display.goToStep(1); });
-}
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-void printRow(const std::string& puzzle, const std::string& figure, const std::string& value,
-              const std::string& target, const std::string& verdict) {
-  std::printf("%-14s %-44s %-30s %-18s %s\n", puzzle.c_str(), figure.c_str(), value.c_str(),
-              target.c_str(), verdict.c_str());
-}
-
-void printNote(const std::string& note) {
-  std::printf("%-14s   %s\n", "", note.c_str());
-}
-
-const char* verdict(bool met) {
-  return met ? "PASS" : "MISS";
 }
 
 int run(int argc, char** argv) {

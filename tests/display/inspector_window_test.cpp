@@ -20,21 +20,10 @@
 #include "kit/stack.h"
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
+#include "support/search_puzzles.h"
 #include "support/window_events.h"
 
 namespace {
-
-struct Puzzle {
-  const char* name;
-  std::string path;
-};
-
-const Puzzle PUZZLES[] = {
-    {"bundled", QUILLO_SOURCE_DIR "/quillo-puzzle.txt"},
-    {"unsolvable", QUILLO_SOURCE_DIR "/puzzles/no-solution.txt"},
-    {"long false trail", QUILLO_SOURCE_DIR "/tests/driver/fixtures/long-false-trail.txt"},
-    {"wide", QUILLO_SOURCE_DIR "/puzzles/wide.txt"},
-};
 
 // The board's region of an image: its first WINDOW_SIZE units across, hashed row by row.
 std::uint64_t boardHash(const kit::Image& image, double zoom) {
@@ -66,7 +55,7 @@ class InspectorWindowTest : public ::testing::Test {
 
   // Runs the show of puzzle as the main routine does, with pauses of no length; before each
   // timed wait, atWait may act (press keys, say) with the wait's number.
-  Seen run(const Puzzle& puzzle, double zoom, bool panel,
+  Seen run(const NamedPuzzle& puzzle, double zoom, bool panel,
            const std::function<void(std::size_t)>& atWait = {}) {
     readPuzzleFile(grid, start, puzzle.path);
     kit::WindowOptions options;
@@ -121,7 +110,7 @@ class InspectorWindowTest : public ::testing::Test {
 };
 
 TEST_F(InspectorWindowTest, TheBoardKeepsItsPixelsWithThePanelOpenClosedOrToggledAtAnyMoment) {
-  for (const Puzzle& puzzle : PUZZLES) {
+  for (const NamedPuzzle& puzzle : SEARCH_PUZZLES) {
     for (double zoom : {1.0, 2.0}) {
       SCOPED_TRACE(std::string(puzzle.name) + " at zoom " + std::to_string(zoom));
       const int narrow = static_cast<int>(std::lround(WINDOW_SIZE * zoom));
@@ -162,7 +151,7 @@ TEST_F(InspectorWindowTest, TheBoardKeepsItsPixelsWithThePanelOpenClosedOrToggle
 }
 
 TEST_F(InspectorWindowTest, ThePanelTellsTheStepShownForwardAndAfterGoingBack) {
-  for (const Puzzle& puzzle : PUZZLES) {
+  for (const NamedPuzzle& puzzle : SEARCH_PUZZLES) {
     SCOPED_TRACE(puzzle.name);
     const Seen seen = run(puzzle, 1, true);
     // The search's waits are one a step, and the text at each is the explainer's at the step.
@@ -216,7 +205,7 @@ int cellsHoldingDeadPairs(const SearchExplainer& explainer, long step) {
 }
 
 TEST_F(InspectorWindowTest, MemoShadingMarksTheCellsHoldingDeadPairsAndLeavesNoTrace) {
-  const Puzzle& puzzle = PUZZLES[1];  // unsolvable: the memo fills up
+  const NamedPuzzle& puzzle = SEARCH_PUZZLES[1];  // unsolvable: the memo fills up
   const Seen plain = run(puzzle, 1, false);
   // Shading on for the first half of the show, off for the rest.
   const std::size_t half = plain.boards.size() / 2;

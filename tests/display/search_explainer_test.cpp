@@ -22,6 +22,7 @@
 #include "kit/stack.h"
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
+#include "support/search_puzzles.h"
 
 namespace {
 
@@ -145,20 +146,8 @@ void expectSame(const Explanation& got, const ReferenceStep& want, long step) {
   EXPECT_EQ(got.counts.deadCells, want.deadCells);
 }
 
-struct Puzzle {
-  const char* name;
-  std::string path;
-};
-
-const Puzzle PUZZLES[] = {
-    {"bundled", QUILLO_SOURCE_DIR "/quillo-puzzle.txt"},
-    {"unsolvable", QUILLO_SOURCE_DIR "/puzzles/no-solution.txt"},
-    {"long false trail", QUILLO_SOURCE_DIR "/tests/driver/fixtures/long-false-trail.txt"},
-    {"wide", QUILLO_SOURCE_DIR "/puzzles/wide.txt"},
-};
-
 TEST(SearchExplainer, EveryStepForwardAndBackMatchesASearchWrittenApart) {
-  for (const Puzzle& puzzle : PUZZLES) {
+  for (const NamedPuzzle& puzzle : SEARCH_PUZZLES) {
     SCOPED_TRACE(puzzle.name);
     kit::Grid<char> grid;
     coord start;

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {PNG} from 'pngjs';
-import {launchBrowser, serveFolders} from './browser.mjs';
+import {canvasShot, launchBrowser, serveFolders} from './browser.mjs';
 
 const [site, fixtures] = process.argv.slice(2).map(p => path.resolve(p));
 if (!site || !fixtures) {
@@ -68,15 +68,7 @@ async function accessibilityFaults(page) {
   });
 }
 
-// The canvas as the screen shows it, and its own bitmap.
-async function canvasShot(page) {
-  const clip = await page.$eval('#board', canvas => {
-    const box = canvas.getBoundingClientRect();
-    return {x: box.left + canvas.clientLeft, y: box.top + canvas.clientTop,
-            width: canvas.clientWidth, height: canvas.clientHeight};
-  });
-  return PNG.sync.read(Buffer.from(await page.screenshot({clip, type: 'png'})));
-}
+// The canvas's own bitmap.
 async function canvasBitmap(page) {
   const url = await page.$eval('#board', c => c.toDataURL('image/png'));
   return PNG.sync.read(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));

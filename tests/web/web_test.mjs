@@ -14,9 +14,8 @@ import zlib from 'node:zlib';
 import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import {PNG} from 'pngjs';
 import {boardLayoutFaults, countColours, loadPuzzle} from './board_layout.mjs';
-import {launchBrowser, serveFolders} from './browser.mjs';
+import {canvasShot, launchBrowser, serveFolders} from './browser.mjs';
 
 const [site, fixtures, kitTests, tools] = process.argv.slice(2).map(p => path.resolve(p));
 if (!site || !fixtures || !kitTests || !tools) {
@@ -100,16 +99,6 @@ async function waitForRun(page, name) {
 
 async function waitForRunEnd(page, timeout) {
   await page.waitForSelector('#again:not([hidden])', {timeout});
-}
-
-// The canvas's pixels as the screen shows them.
-async function canvasShot(page) {
-  const clip = await page.$eval('#board', canvas => {
-    const box = canvas.getBoundingClientRect();
-    return {x: box.left + canvas.clientLeft, y: box.top + canvas.clientTop,
-            width: canvas.clientWidth, height: canvas.clientHeight};
-  });
-  return PNG.sync.read(Buffer.from(await page.screenshot({clip, type: 'png'})));
 }
 
 async function clickBoard(page) {

@@ -15,6 +15,10 @@ foreach(optional ZLIB BZIP2 PNG HARFBUZZ BROTLI)
   set(FT_DISABLE_${optional} ON CACHE BOOL "" FORCE)
 endforeach()
 add_subdirectory(${QUILLO_FREETYPE_SOURCE} ${CMAKE_BINARY_DIR}/freetype EXCLUDE_FROM_ALL)
-# FreeType's code is not ours to keep free of the project's extra warnings.
+# FreeType's code is not ours to keep free of the project's extra warnings. Only the modules
+# that a TrueType face is drawn with are registered (cmake/freetype/quillo-ftmodules.h); the
+# linker leaves the others out.
 target_compile_options(freetype PRIVATE -w)
+target_include_directories(freetype PRIVATE ${CMAKE_CURRENT_LIST_DIR}/freetype)
+target_compile_definitions(freetype PRIVATE "FT_CONFIG_MODULES_H=<quillo-ftmodules.h>")
 add_library(Freetype::Freetype ALIAS freetype)

@@ -1722,6 +1722,8 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
     // [?puzzle= (none for the bundled puzzle), the puzzle's file, whether the panel is open]
     const cases = [
       [null, path.join(repo, 'quillo-puzzle.txt'), false],
+      // 16 x 5: the board's letters at another size.
+      ['puzzles/wide.txt', path.join(repo, 'puzzles/wide.txt'), false],
       ['fixtures/no-solution-7x5.txt', fixture('no-solution-7x5.txt'), false],
       ['fixtures/solvable-7x5.txt', fixture('solvable-7x5.txt'), true],
       ['fixtures/negative-rows.txt', fixture('negative-rows.txt'), false],

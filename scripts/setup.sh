@@ -93,7 +93,8 @@ fi
 # installed libfreetype6, so that the page's recorder draws text exactly as the desktop does.
 case "${1:-run}" in
   windows | windows-msi | windows-test) sources=("giflib=${2:-build-windows/giflib-source}") ;;
-  web) sources=("giflib=${2:-build-wasm}/giflib-source" "freetype=${2:-build-wasm}/freetype-source") ;;
+  web) sources=("giflib=${2:-build-wasm}/giflib-source"
+    "freetype=${2:-build-wasm}/freetype-source") ;;
   *) exit 0 ;;
 esac
 wanted=()

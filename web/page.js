@@ -3,8 +3,9 @@
 // editor), the console pane, Start, "Run again", "Copy link", "Save as GIF", the editor with its
 // live check, and ?scale=S for the pauses; under the board, the show's controls: buttons for the
 // keys, a slider over the steps reached so far with a strip marking the dead ends and the
-// solution found, and the title's text, for a screen reader too. Each run is a fresh instance of the
-// program, so it starts as the desktop program does; the one before is let go once it has ended.
+// solution found, and the title's text, for a screen reader too. Each run is a fresh instance of
+// the program, so it starts as the desktop program does; the one before is let go once it has
+// ended.
 'use strict';
 
 (function() {

@@ -170,8 +170,9 @@ function desktopRecording(puzzleFile, name, explain) {
   const env = {...process.env, QUILLO_ZOOM: '1'};
   delete env.QUILLO_PAUSE_SCALE;
   delete env.QUILLO_HOLD_AT_STEP;
-  const result = spawnSync(quillo, ['--record', gifName, ...(explain ? ['--explain'] : []), '--', name],
-                           {cwd: folder, env, encoding: 'utf8', stdio: ['ignore', 'ignore', 'pipe']});
+  const args = ['--record', gifName, ...(explain ? ['--explain'] : []), '--', name];
+  const result = spawnSync(quillo, args, {cwd: folder, env, encoding: 'utf8',
+                                          stdio: ['ignore', 'ignore', 'pipe']});
   const gif = path.join(folder, gifName);
   return {status: result.status, stderr: result.stderr,
           gif: fs.existsSync(gif) ? fs.readFileSync(gif) : null};
@@ -1808,18 +1809,22 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
       assert.ok(line.scrollWidth <= width, `${width} px: the page is ${line.scrollWidth} px wide`);
       for (const c of line.controls) {
         if (c.id !== 'gif-progress') {
-          assert.ok(c.width >= 24 && c.height >= 24, `${width} px: #${c.id} is ${c.width} x ${c.height}`);
+          assert.ok(c.width >= 24 && c.height >= 24,
+                    `${width} px: #${c.id} is ${c.width} x ${c.height}`);
         }
-        assert.ok(c.left >= 0 && c.right <= width, `${width} px: #${c.id} spans ${c.left} to ${c.right}`);
+        assert.ok(c.left >= 0 && c.right <= width,
+                  `${width} px: #${c.id} spans ${c.left} to ${c.right}`);
       }
       assert.equal(await accessibilityFaults(page), '', `${width} px, recording`);
       // The run goes on, and ends, while the recorder works; the bar moves on meanwhile.
       await clickBoard(page);
       await waitForRunEnd(page, QUICK_RUN);
-      assert.equal(await page.$eval('#gif-line', e => e.hidden), false, 'the recording ended first');
+      assert.equal(await page.$eval('#gif-line', e => e.hidden), false,
+                   `${width} px: the recording ended first`);
       assert.ok((await progress()) > first, `${width} px: the bar stands at ${first}`);
       await page.click('#gif-cancel');
-      assert.equal(await page.$eval('#gif-status', e => e.textContent), 'The recording was cancelled.');
+      assert.equal(await page.$eval('#gif-status', e => e.textContent),
+                   'The recording was cancelled.');
       assert.equal(await page.$eval('#gif-line', e => e.hidden), true);
       assert.equal(await page.evaluate(() => document.activeElement.id), 'save-gif');
       assert.equal(await accessibilityFaults(page), '', `${width} px, cancelled`);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_table.h"
@@ -144,24 +145,33 @@ bool flatSolvePuzzle(Display& display, const kit::Grid<char>& grid, const std::s
   return flatFindPath(display, grid, sequence, 0, start, path, memo);
 }
 
-// The fastest round's time for one whole search, in nanoseconds.
+// The time of one round of the search: it is repeated until ROUND_SECONDS have gone, and the
+// time for one whole search, in nanoseconds, is returned.
 template <typename Search>
 double nanosecondsPerSearch(Search search) {
-  double best = 0;
-  for (int round = 0; round < ROUNDS; round++) {
-    long searches = 0;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point now = start;
-    while (now - start < std::chrono::duration<double>(ROUND_SECONDS)) {
-      search();
-      searches++;
-      now = Clock::now();
-    }
-    const double each = std::chrono::duration<double, std::nano>(now - start).count() /
-                        static_cast<double>(searches);
-    best = round == 0 ? each : std::min(best, each);
+  long searches = 0;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point now = start;
+  while (now - start < std::chrono::duration<double>(ROUND_SECONDS)) {
+    search();
+    searches++;
+    now = Clock::now();
   }
-  return best;
+  return std::chrono::duration<double, std::nano>(now - start).count() /
+         static_cast<double>(searches);
+}
+
+// The fastest round of each of two searches, their rounds taken in turn, so that a change in
+// what else the machine is doing falls on both alike.
+template <typename First, typename Second>
+std::pair<double, double> fastestRounds(First first, Second second) {
+  double bestFirst = 0, bestSecond = 0;
+  for (int round = 0; round < ROUNDS; round++) {
+    const double a = nanosecondsPerSearch(first), b = nanosecondsPerSearch(second);
+    bestFirst = round == 0 ? a : std::min(bestFirst, a);
+    bestSecond = round == 0 ? b : std::min(bestSecond, b);
+  }
+  return {bestFirst, bestSecond};
 }
 
 }  // namespace
@@ -205,18 +215,19 @@ int main(int argc, char** argv) {
   }
 
   long sink = 0;
-  const double program = nanosecondsPerSearch([&] {
-    CountingOnly display;
-    kit::Stack<coord> path;
-    solvePuzzle(display, grid, NUMERAL_SEQUENCE, start, path);
-    sink += display.entered + path.size();
-  });
-  const double flat = nanosecondsPerSearch([&] {
-    CountingOnly display;
-    kit::Stack<coord> path;
-    flatSolvePuzzle(display, grid, NUMERAL_SEQUENCE, start, path, memo);
-    sink += display.entered + path.size();
-  });
+  const auto [program, flat] = fastestRounds(
+      [&] {
+        CountingOnly display;
+        kit::Stack<coord> path;
+        solvePuzzle(display, grid, NUMERAL_SEQUENCE, start, path);
+        sink += display.entered + path.size();
+      },
+      [&] {
+        CountingOnly display;
+        kit::Stack<coord> path;
+        flatSolvePuzzle(display, grid, NUMERAL_SEQUENCE, start, path, memo);
+        sink += display.entered + path.size();
+      });
   const double programEach = program / static_cast<double>(entries);
   const double flatEach = flat / static_cast<double>(entries);
   const double ratio = programEach / flatEach;
@@ -225,6 +236,7 @@ int main(int argc, char** argv) {
            "<= " + fixed(RATIO_TARGET, 0), ratio <= RATIO_TARGET ? "PASS" : "MISS");
   printNote(std::to_string(entries) + " entries and " + std::to_string(programCalls.calls) +
             " calls a search, the same in both; the fastest of " + std::to_string(ROUNDS) +
-            " rounds of " + fixed(ROUND_SECONDS, 2) + " s each" + (sink < 0 ? "." : ""));
+            " rounds of " + fixed(ROUND_SECONDS, 2) + " s each, taken in turn" +
+            (sink < 0 ? "." : ""));
   return 0;
 }

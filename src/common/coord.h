@@ -13,6 +13,15 @@ struct coord {
   auto operator<=>(const coord&) const = default;
 };
 
+// One number in the same order as cells, for containers that sort or look cells up by it: the
+// row in the high half and the column in the low, each offset so that signed order is kept.
+inline std::uint64_t orderRank(const coord& cell) {
+  const auto unsignedHalf = [](std::int32_t half) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(half) ^ 0x80000000u);
+  };
+  return unsignedHalf(cell.row) << 32 | unsignedHalf(cell.col);
+}
+
 inline std::ostream& operator<<(std::ostream& out, const coord& cell) {
   return out << "(" << cell.row << ", " << cell.col << ")";
 }

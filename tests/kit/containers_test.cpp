@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/grid.h"
@@ -27,6 +28,14 @@ struct Cell {
   int col;
   auto operator<=>(const Cell&) const = default;
 };
+
+// The same order in one number, for the map: each half offset so that signed order is kept.
+std::uint64_t orderRank(const Cell& cell) {
+  const auto half = [](int value) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(value) ^ 0x80000000u);
+  };
+  return half(cell.row) << 32 | half(cell.col);
+}
 
 // A grid of 3 rows and 4 columns whose every cell holds a different letter, 'a' upwards row by
 // row, written through the indexing.
@@ -277,10 +286,13 @@ TEST(Map, MapOfSetsInAPoolAnswersAsOneOnTheHeap) {
             EXPECT_EQ(memo->at(cell).size(), static_cast<int>(expected.at(cell).size()));
             EXPECT_EQ(memo->at(cell).contains(round), expected.at(cell).count(round) != 0);
           }
+          // Two values a round, so that the sets outgrow what a set keeps inside itself.
           (*memo)[cell].add(round * 100 + r);
+          (*memo)[cell].add(round * 100 + r + 50);
           EXPECT_TRUE(memo->at(cell).contains(round * 100 + r));
         }
         expected[cell].insert(round * 100 + r);
+        expected[cell].insert(round * 100 + r + 50);
       }
     }
   }
@@ -299,6 +311,56 @@ TEST(Map, MapOfSetsInAPoolAnswersAsOneOnTheHeap) {
   copy[{0, 0}].add(-1);
   EXPECT_TRUE(copy.at({0, 0}).contains(-1));
   EXPECT_FALSE(pooled.at({0, 0}).contains(-1));
+}
+
+TEST(Map, AtAKeyThatIsNotThereRaisesItsMessage) {
+  kit::Map<Cell, kit::Set<int>> memo;
+  expectError([&] { static_cast<void>(memo.at({0, 0})); }, "at: key not in map");
+  memo[{0, 0}].add(1);
+  expectError([&] { static_cast<void>(memo.at({0, 1})); }, "at: key not in map");
+  EXPECT_EQ(memo.size(), 1);
+}
+
+// The map walks its keys in order however they came: enough keys, in a scattered order, that
+// they pass through many sorted runs and several merges, with rows and columns of both signs.
+// A copy and a map moved from it walk the same, and find every key.
+TEST(Map, WalksItsKeysInOrderAfterAnyOrderOfAdding) {
+  kit::Pool pool;
+  kit::Map<Cell, int> map(pool);
+  std::map<Cell, int> expected;
+  std::uint32_t scramble = 12345;
+  for (int i = 0; i < 40000; i++) {
+    scramble = scramble * 1103515245u + 12345u;
+    const Cell cell{static_cast<int>(scramble >> 20) - 2048,
+                    static_cast<int>(scramble % 4096) - (i % 2 == 0 ? 2048 : INT_MAX / 2)};
+    map[cell] = i;
+    expected[cell] = i;
+  }
+  // The largest and smallest positions too, whose ranks differ in every bit.
+  for (const Cell cell :
+       {Cell{INT_MIN, INT_MIN}, Cell{INT_MAX, INT_MAX}, Cell{-1, 0}, Cell{0, -1}}) {
+    map[cell] = -7;
+    expected[cell] = -7;
+  }
+  const auto walk = [](const kit::Map<Cell, int>& walked) {
+    std::vector<std::pair<Cell, int>> items;
+    walked.forEachInOrder([&](const Cell& cell, int value) { items.emplace_back(cell, value); });
+    return items;
+  };
+  const std::vector<std::pair<Cell, int>> inOrder(expected.begin(), expected.end());
+  EXPECT_TRUE(walk(map) == inOrder);
+  const kit::Map<Cell, int> copy = map;
+  EXPECT_TRUE(walk(copy) == inOrder);
+  kit::Map<Cell, int> moved = std::move(map);
+  EXPECT_TRUE(walk(moved) == inOrder);
+  const std::vector<const kit::Map<Cell, int>*> maps = {&copy, &moved};
+  for (const kit::Map<Cell, int>* found : maps) {
+    EXPECT_EQ(found->size(), static_cast<int>(expected.size()));
+    for (const auto& [cell, value] : expected) {
+      ASSERT_TRUE(found->containsKey(cell));
+      EXPECT_EQ(found->at(cell), value);
+    }
+  }
 }
 
 TEST(Pool, HandsOutAlignedPiecesThatDoNotOverlap) {
@@ -320,6 +382,21 @@ TEST(Pool, HandsOutAlignedPiecesThatDoNotOverlap) {
   }
 }
 
+// Memory a pool gave back is what the next pool hands out, so that a program searching again
+// and again does not have fresh memory faulted in each time.
+// The memory kept is a thread's own, so the test runs on a thread of its own.
+TEST(Pool, ANewPoolReusesTheMemoryOfOneGone) {
+  std::thread([] {
+    void* first = nullptr;
+    {
+      kit::Pool pool;
+      first = pool.take(100, 8);
+    }
+    kit::Pool next;
+    EXPECT_EQ(next.take(100, 8), first);
+  }).join();
+}
+
 TEST(Set, AddsEachValueOnce) {
   kit::Set<int> seen;
   EXPECT_TRUE(seen.isEmpty());
@@ -332,6 +409,38 @@ TEST(Set, AddsEachValueOnce) {
   EXPECT_TRUE(seen.contains(3));
   EXPECT_TRUE(seen.contains(-3));
   EXPECT_FALSE(seen.contains(0));
+}
+
+// Sets past the few values kept inside, in a pool and on the heap: every value added, in a
+// scrambled order with repeats, is found, and a copy, a moved set and an assigned one hold the
+// same, independently of the original.
+TEST(Set, HoldsManyValuesAddedInAnyOrder) {
+  kit::Pool pool;
+  for (const bool pooled : {false, true}) {
+    SCOPED_TRACE(pooled ? "pooled" : "heap");
+    kit::Set<int> values = pooled ? kit::Set<int>(pool) : kit::Set<int>();
+    std::set<int> expected;
+    for (int i = 0; i < 300; i++) {
+      const int value = (i * 37) % 101 - 50;  // each of -50..50, three times over
+      values.add(value);
+      expected.insert(value);
+      ASSERT_EQ(values.size(), static_cast<int>(expected.size()));
+    }
+    for (int value = -60; value <= 60; value++)
+      EXPECT_EQ(values.contains(value), expected.count(value) != 0) << value;
+    kit::Set<int> copy = values;
+    copy.add(1000);
+    EXPECT_FALSE(values.contains(1000));
+    kit::Set<int> assigned;
+    assigned = copy;
+    kit::Set<int> moved = std::move(copy);
+    for (const kit::Set<int>* set : {&assigned, &moved}) {
+      EXPECT_EQ(set->size(), 102);
+      EXPECT_TRUE(set->contains(1000));
+      EXPECT_TRUE(set->contains(-50));
+      EXPECT_FALSE(set->contains(51));
+    }
+  }
 }
 
 }  // namespace

@@ -192,6 +192,24 @@ TEST(Direction, PostIncrementVisitsTheFourInOrderAndDoesNotWrap) {
   EXPECT_GT(dir, WEST);
 }
 
+// The memo finds and orders cells by their rank, so the rank must order every pair of cells as
+// the cells order themselves, signs and extremes included, and tell apart rows from columns.
+TEST(CellRank, OrdersEveryPairAsTheCellsDo) {
+  const std::vector<int> halves = {INT_MIN, INT_MIN + 1, -1000,       -1,     0,
+                                   1,       999,         INT_MAX - 1, INT_MAX};
+  std::vector<coord> cells;
+  for (const int row : halves) {
+    for (const int col : halves)
+      cells.push_back({row, col});
+  }
+  for (const coord& a : cells) {
+    for (const coord& b : cells) {
+      ASSERT_EQ(orderRank(a) < orderRank(b), a < b) << a << " and " << b;
+      ASSERT_EQ(orderRank(a) == orderRank(b), a == b) << a << " and " << b;
+    }
+  }
+}
+
 // --- Feedback on small grids ----------------------------------------------------------------
 
 TEST(Search, AStartWithNoINeighbourIsMarkedFailedAndUnmarked) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "headless_run.h"
+#include "support/headless_run.h"
 #include "kit/entry.h"
 #include "kit/headless/headless_platform.h"
 #include "search/path_search.h"

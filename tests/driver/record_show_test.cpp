@@ -20,7 +20,7 @@
 
 #include "display/puzzle_display.h"
 #include "driver/driver.h"
-#include "headless_run.h"
+#include "support/headless_run.h"
 #include "kit/color.h"
 #include "kit/entry.h"
 #include "kit/headless/headless_platform.h"

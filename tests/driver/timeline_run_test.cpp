@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "display/puzzle_display.h"
-#include "headless_run.h"
+#include "support/headless_run.h"
 #include "kit/headless/headless_platform.h"
 #include "kit/image.h"
 #include "kit/stack.h"

@@ -13,7 +13,7 @@
 
 #include "kit/error.h"
 #include "reader/puzzle_file.h"
-#include "search_reference.h"
+#include "support/search_reference.h"
 #include "support/grids.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "search/path_search.h"
-#include "search_reference.h"
+#include "support/search_reference.h"
 #include "tools/puzzle_generator.h"
 
 namespace {

@@ -141,7 +141,7 @@ fuzz:
 # The link previews' picture is a board recorded by the desktop build's program.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 web: build
-	@scripts/setup.sh web
+	@scripts/setup.sh web build-wasm
 	$(WEB_ENV) emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release \
 	  -DQUILLO_WEB_SITE=$(CURDIR)/build-web -DQUILLO_RECORDER=$(CURDIR)/$(BUILD_DIR)/quillo \
 	  $(CMAKE_FLAGS)

@@ -1,11 +1,12 @@
-# giflib for a cross build, compiled with the cross compiler from Debian's giflib source package,
-# which scripts/setup.sh unpacks into the build folder. Only the library's own files are built
-# (decoding, encoding, colour maps, errors and the encoder's hash table), as one static library
-# under the GIF::GIF name that find_package(GIF) gives on the host.
+# giflib for a cross build (Windows, and the browser build's recorder), compiled with the cross
+# compiler from Debian's giflib source package, which scripts/setup.sh unpacks into the build
+# folder. Only the library's own files are built (decoding, encoding, colour maps, errors and the
+# encoder's hash table), as one static library under the GIF::GIF name that find_package(GIF)
+# gives on the host.
 set(QUILLO_GIFLIB_SOURCE ${CMAKE_BINARY_DIR}/giflib-source CACHE PATH "giflib's source, for cross builds")
 if(NOT EXISTS ${QUILLO_GIFLIB_SOURCE}/gif_lib.h)
   message(FATAL_ERROR "No giflib source in ${QUILLO_GIFLIB_SOURCE}: scripts/setup.sh windows "
-                      "unpacks Debian's giflib source package there")
+                      "(or web) unpacks Debian's giflib source package there")
 endif()
 enable_language(C)
 add_library(quillo_giflib STATIC

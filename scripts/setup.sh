@@ -4,8 +4,11 @@
 # sudo or however this machine grants it) and stops.
 # Usage: scripts/setup.sh run|test|bench|sanitize|fuzz|package|lintian|format|web|windows|
 #   windows-msi|windows-test [GIFLIB_FOLDER]
+#   scripts/setup.sh web [SOURCE_FOLDER]
 # The Windows modes also unpack Debian's giflib source package into GIFLIB_FOLDER (default
-# build-windows/giflib-source), for the cross build to compile.
+# build-windows/giflib-source), for the cross build to compile. The web mode unpacks giflib's
+# and FreeType's source packages into SOURCE_FOLDER/giflib-source and
+# SOURCE_FOLDER/freetype-source (default build-wasm), for the page's recorder.
 set -euo pipefail
 
 # What building and running the program needs. Besides the build tools and libraries (giflib
@@ -32,9 +35,10 @@ format=(clang-format git)
 # drive with the board's Courier New face (Liberation Mono, as on the desktop), node for the
 # test driver, GoogleTest's sources for the kit's tests built for the browser, python3 to serve
 # the folder by hand, and ImageMagick to compose the link previews' picture from a recorded
-# board (with Liberation Sans for its text). npm is asked for only when there is none: some node
-# packages from outside Debian bring their own and conflict with it.
-web=(emscripten chromium fonts-liberation2 nodejs googletest python3 imagemagick)
+# board (with Liberation Sans for its text). The page's recorder compiles giflib and FreeType
+# from their source packages, which dpkg-source unpacks. npm is asked for only when there is
+# none: some node packages from outside Debian bring their own and conflict with it.
+web=(emscripten chromium fonts-liberation2 nodejs googletest python3 imagemagick dpkg-dev)
 command -v npm >/dev/null || web+=(npm)
 # The Windows build: the mingw-w64 cross compiler, GoogleTest's source to build the tests
 # with, dpkg-source to unpack giflib's source package, rsvg-convert and icotool for the
@@ -82,15 +86,27 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# giflib's source for the Windows build: Debian ships no giflib for mingw-w64, and giflib's
-# source only as a source package, so apt is given bookworm's source lists (in a file of our
-# own, when no list of the system's has them) and the package is unpacked with dpkg-source.
+# Source packages for the builds that compile a library themselves: Debian ships no giflib for
+# mingw-w64 nor for emscripten, and giflib's and FreeType's sources only as source packages, so
+# apt is given bookworm's source lists (in a file of our own, when no list of the system's has
+# them) and the packages are unpacked with dpkg-source. FreeType is taken at the version of the
+# installed libfreetype6, so that the page's recorder draws text exactly as the desktop does.
 case "${1:-run}" in
-  windows | windows-msi | windows-test) ;;
+  windows | windows-msi | windows-test) sources=("giflib=${2:-build-windows/giflib-source}") ;;
+  web) sources=("giflib=${2:-build-wasm}/giflib-source"
+    "freetype=${2:-build-wasm}/freetype-source") ;;
   *) exit 0 ;;
 esac
-giflib_folder=${2:-build-windows/giflib-source}
-[[ -f "$giflib_folder/gif_lib.h" ]] && exit 0
+wanted=()
+for source in "${sources[@]}"; do
+  folder=${source#*=}
+  # The file each folder holds once unpacked.
+  case "${source%%=*}" in
+    giflib) [[ -f "$folder/gif_lib.h" ]] || wanted+=("$source") ;;
+    freetype) [[ -f "$folder/include/ft2build.h" ]] || wanted+=("$source") ;;
+  esac
+done
+[[ ${#wanted[@]} -eq 0 ]] && exit 0
 if ! apt-cache showsrc giflib 2>/dev/null | grep -q '^Package: giflib$'; then
   if [[ $(id -u) -ne 0 ]]; then
     echo "apt has no source packages for bookworm. As root, add a deb-src line for them and run:" >&2
@@ -106,6 +122,12 @@ URIs: http://deb.debian.org/debian
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
   fi
   apt-get update -q
@@ -114,7 +136,16 @@ fi
 # Debian developers' keys installed, cannot check the maintainer's signature itself and says so).
 download=$(mktemp -d)
 trap 'rm -rf "$download"' EXIT
-(cd "$download" && apt-get source -q --download-only giflib)
-rm -rf "$giflib_folder"
-mkdir -p "$(dirname "$giflib_folder")"
-dpkg-source --no-copy -x "$download"/giflib_*.dsc "$giflib_folder"
+for source in "${wanted[@]}"; do
+  package=${source%%=*}
+  folder=${source#*=}
+  version=
+  if [[ $package == freetype ]]; then
+    version=$(dpkg-query -W -f='${source:Version}' libfreetype6 2>/dev/null || true)
+  fi
+  mkdir -p "$download/$package"
+  (cd "$download/$package" && apt-get source -q --download-only "$package${version:+=$version}")
+  rm -rf "$folder"
+  mkdir -p "$(dirname "$folder")"
+  dpkg-source --no-copy -x "$download/$package/${package}_"*.dsc "$folder"
+done

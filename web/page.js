@@ -1,10 +1,11 @@
 // The page around the program: which puzzle to run (a bundled one, a file from the user's disk,
 // ?puzzle=URL on this site, a link that carries the puzzle itself in #p=, or one made in the
-// editor), the console pane, Start, "Run again", "Copy link", the editor with its live check,
-// and ?scale=S for the pauses; under the board, the show's controls: buttons for the keys, a
-// slider over the steps reached so far with a strip marking the dead ends and the solution
-// found, and the title's text, for a screen reader too. Each run is a fresh instance of the
-// program, so it starts as the desktop program does; the one before is let go once it has ended.
+// editor), the console pane, Start, "Run again", "Copy link", "Save as GIF", the editor with its
+// live check, and ?scale=S for the pauses; under the board, the show's controls: buttons for the
+// keys, a slider over the steps reached so far with a strip marking the dead ends and the
+// solution found, and the title's text, for a screen reader too. Each run is a fresh instance of
+// the program, so it starts as the desktop program does; the one before is let go once it has
+// ended.
 'use strict';
 
 (function() {
@@ -506,6 +507,7 @@
     again.hidden = true;
     startButton.disabled = true;
     copyButton.disabled = false;
+    gifButton.disabled = recorder !== null;
     linkLine.hidden = true;
     consolePane.textContent = '';
     resetShow();
@@ -667,6 +669,62 @@
   copyButton.addEventListener('click', () => copyLink(0));
   // "Copy link to this step": the same link, to the step the board shows.
   copyStepButton.addEventListener('click', () => copyLink(show.position));
+
+  // "Save as GIF": the puzzle last run recorded as quillo --record records it, with --explain
+  // while the inspector panel is open, by the program's recorder in a worker of its own, made
+  // when the button is pressed, so that the page and the run go on meanwhile. The recording's
+  // file is named after the puzzle's; an error is told as the desktop program tells it, and
+  // nothing is saved. Cancel ends the worker.
+  const gifButton = document.getElementById('save-gif');
+  const gifLine = document.getElementById('gif-line');
+  const gifProgress = document.getElementById('gif-progress');
+  const gifCancel = document.getElementById('gif-cancel');
+  const gifStatus = document.getElementById('gif-status');
+  let recorder = null;
+  function endRecording(text) {
+    if (recorder) recorder.terminate();
+    recorder = null;
+    // Cancel, about to be hidden, hands the focus back to the button.
+    const focusLost = document.activeElement === gifCancel;
+    gifLine.hidden = true;
+    gifButton.disabled = !current;
+    if (focusLost) gifButton.focus();
+    gifStatus.textContent = text;
+  }
+  function saveFile(bytes, name, type) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type}));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+  gifButton.addEventListener('click', () => {
+    if (!current || recorder) return;
+    const name = fileName(current.name);
+    const gifName = name.replace(/\.txt$/i, '') + '.gif';
+    gifStatus.textContent = '';
+    gifProgress.value = 0;
+    gifLine.hidden = false;
+    gifButton.disabled = true;
+    gifCancel.focus();
+    recorder = new Worker('record-worker.js');
+    recorder.onmessage = event => {
+      const answer = event.data;
+      if ('progress' in answer) {
+        gifProgress.value = answer.progress;
+      } else if ('gif' in answer) {
+        saveFile(answer.gif, gifName, 'image/gif');
+        endRecording(`Saved ${gifName}.`);
+      } else {
+        endRecording(answer.error);
+      }
+    };
+    recorder.onerror = event => endRecording('Error: ' + (event.message || 'the recorder failed'));
+    recorder.postMessage({name, bytes: current.bytes, gifName, explain: !explanation.hidden});
+  });
+  gifCancel.addEventListener('click', () => endRecording('The recording was cancelled.'));
 
   function linkSource(hash) {
     return async () => ({name: 'puzzle-from-link.txt', bytes: await decodeLink(hash)});

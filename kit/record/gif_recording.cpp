@@ -26,6 +26,11 @@
 namespace kit {
 namespace {
 
+RecordingProgress& progressListener() {
+  static RecordingProgress listener;
+  return listener;
+}
+
 std::string refusalFor(const std::filesystem::path& target) {
   return "Cannot write the recording \"" + utf8FromPath(target) + "\": ";
 }
@@ -41,6 +46,8 @@ struct RecordingState {
   // last frame was written.
   std::optional<Picture> canvas;
   PixelRect unwritten;
+  RecordingProgress progress = progressListener();
+  double recordedMs = 0;
   bool windowOpened = false;
   bool done = false;
   // Raised in a window's closing, which must not throw; raised again by finish.
@@ -66,6 +73,9 @@ struct RecordingState {
   void writeFrame(double milliseconds) {
     writer->addFrame(*canvas, unwritten, gifDelay(milliseconds));
     unwritten = {};
+    recordedMs += milliseconds;
+    if (progress)
+      progress(recordedMs);
   }
 
   // The encoder first: closing it writes to the file.
@@ -141,6 +151,10 @@ class RecordingPlatform : public Platform {
 };
 
 }  // namespace
+
+void setRecordingProgress(RecordingProgress progress) {
+  progressListener() = std::move(progress);
+}
 
 GifRecording::GifRecording(const std::filesystem::path& target)
     : state_(std::make_shared<RecordingState>()) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace kit {
@@ -22,6 +23,13 @@ inline constexpr double RECORDED_LAST_MS = 2000;
 // least that viewers honour (they stretch shorter delays to a tenth of a second or more), and
 // never beyond the format's 65535.
 int gifDelay(double milliseconds);
+
+// What a recording tells, after each frame it writes, of its progress: the milliseconds its
+// pictures have stood so far, the last one's included.
+using RecordingProgress = std::function<void(double recordedMs)>;
+// Sets what every recording made from now on tells of its progress; empty, the default, for
+// none. A progress bar is drawn from it.
+void setRecordingProgress(RecordingProgress progress);
 
 // What a recording and its platform share; defined with them.
 struct RecordingState;

@@ -3,8 +3,9 @@
 // screenshots of the canvas, the error dialog, the three ways of choosing a puzzle, and the
 // show's controls under the board. Also the kit's own tests, built for the browser, run on the
 // page's platform. Also the page's own parts: Start and Enter, links that carry the puzzle, the
-// editor against quillo-check (in TOOLS_DIR, with quillo-generate), errors that name what
-// failed, and axe-core on every state of the page.
+// editor against quillo-check (in TOOLS_DIR, with quillo-generate), "Save as GIF" against
+// quillo --record (the program in TOOLS_DIR's parent folder), errors that name what failed, and
+// axe-core on every state of the page.
 // Usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR TOOLS_DIR
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
@@ -22,6 +23,9 @@ if (!site || !fixtures || !kitTests || !tools) {
   console.error('usage: node web_test.mjs SITE_DIR FIXTURES_DIR KIT_TESTS_DIR TOOLS_DIR');
   process.exit(2);
 }
+// The desktop build's program, whose recordings "Save as GIF" is held to: TOOLS_DIR is its
+// build folder's tools/.
+const quillo = path.join(path.dirname(tools), 'quillo');
 // The source tree, for the bundled puzzles; a scratch folder for files made and saved here.
 const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-web-test-'));
@@ -122,27 +126,56 @@ async function nothingRuns(page) {
   assert.equal(await page.$eval('#start', b => b.disabled), true);
 }
 
-// Clicks the selector and returns the bytes of the file the browser saves.
+// A new folder that the page's downloads are saved into.
 let downloads = 0;
-async function download(page, selector) {
+async function downloadFolder(page) {
   const folder = path.join(scratch, 'downloads-' + (++downloads));
   fs.mkdirSync(folder);
   const session = await page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
-  await page.click(selector);
-  // The browser may show the file under its own name before it has written it: it is taken
-  // once it holds bytes and has stopped growing. (No file saved here is empty.)
+  return folder;
+}
+
+// The one file saved into folder: {name, bytes}. The browser may show the file under its own
+// name before it has written it: it is taken once it holds bytes and has stopped growing. (No
+// file saved here is empty.)
+async function savedFile(folder) {
   let seen = -1;
   for (let waited = 0; waited < 10000; waited += 50) {
     const files = fs.readdirSync(folder).filter(f => !f.endsWith('.crdownload'));
     if (files.length === 1) {
       const bytes = fs.readFileSync(path.join(folder, files[0]));
-      if (bytes.length > 0 && bytes.length === seen) return bytes;
+      if (bytes.length > 0 && bytes.length === seen) return {name: files[0], bytes};
       seen = bytes.length;
     }
     await sleep(50);
   }
   assert.fail('nothing was downloaded');
+}
+
+// Clicks the selector and returns the bytes of the file the browser saves.
+async function download(page, selector) {
+  const folder = await downloadFolder(page);
+  await page.click(selector);
+  return (await savedFile(folder)).bytes;
+}
+
+// What quillo --record makes of puzzleFile as the page's recorder runs it: from a folder of its
+// own that holds the puzzle under the name the page gives it, with the zoom at 1 and the pauses
+// as they are. {status, stderr, gif} (gif null when the program made none).
+function desktopRecording(puzzleFile, name, explain) {
+  const folder = fs.mkdtempSync(path.join(scratch, 'record-'));
+  fs.copyFileSync(puzzleFile, path.join(folder, name));
+  const gifName = name.replace(/\.txt$/, '') + '.gif';
+  const env = {...process.env, QUILLO_ZOOM: '1'};
+  delete env.QUILLO_PAUSE_SCALE;
+  delete env.QUILLO_HOLD_AT_STEP;
+  const args = ['--record', gifName, ...(explain ? ['--explain'] : []), '--', name];
+  const result = spawnSync(quillo, args, {cwd: folder, env, encoding: 'utf8',
+                                          stdio: ['ignore', 'ignore', 'pipe']});
+  const gif = path.join(folder, gifName);
+  return {status: result.status, stderr: result.stderr,
+          gif: fs.existsSync(gif) ? fs.readFileSync(gif) : null};
 }
 
 const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -1682,5 +1715,123 @@ describe('the page in headless Chromium', {timeout: CASE_LIMIT * 36}, () => {
     assert.equal(await consoleText(page), SOLVED_RUN);
     assert.deepEqual(page.problems, []);
     await page.close();
+  });
+
+  test('"Save as GIF" gives quillo --record\'s bytes, named after the puzzle, with --explain ' +
+       'while the panel is open; a puzzle the program refuses gets its message, and no file',
+       {timeout: CASE_LIMIT * 3}, async () => {
+    // [?puzzle= (none for the bundled puzzle), the puzzle's file, whether the panel is open]
+    const cases = [
+      [null, path.join(repo, 'quillo-puzzle.txt'), false],
+      // 16 x 5: the board's letters at another size.
+      ['puzzles/wide.txt', path.join(repo, 'puzzles/wide.txt'), false],
+      ['fixtures/no-solution-7x5.txt', fixture('no-solution-7x5.txt'), false],
+      ['fixtures/solvable-7x5.txt', fixture('solvable-7x5.txt'), true],
+      ['fixtures/negative-rows.txt', fixture('negative-rows.txt'), false],
+    ];
+    for (const [puzzle, file, explain] of cases) {
+      const name = path.basename(file);
+      const at = `${name}${explain ? ', panel open' : ''}`;
+      const desktop = desktopRecording(file, name, explain);
+      const page = await openPage(puzzle ? `?puzzle=${puzzle}&scale=0` : '?scale=0');
+      if (desktop.status === 0) {
+        await waitForRun(page, puzzle || name);
+      } else {
+        // The run's own error dialog comes first.
+        await page.waitForSelector('#error[open]', {timeout: STARTUP});
+        await page.click('#error button');
+        await waitForRunEnd(page, STARTUP);
+      }
+      if (explain) {
+        await page.click('#explain');
+        await page.waitForSelector('#explain[aria-pressed="true"]', {timeout: STARTUP});
+      }
+      const folder = await downloadFolder(page);
+      await page.click('#save-gif');
+      await page.waitForFunction(() => document.getElementById('gif-status').textContent !== '',
+                                 {timeout: CASE_LIMIT});
+      const said = await page.$eval('#gif-status', e => e.textContent);
+      if (desktop.status === 0) {
+        assert.equal(said, `Saved ${name.replace(/\.txt$/, '.gif')}.`, at);
+        const saved = await savedFile(folder);
+        assert.equal(saved.name, name.replace(/\.txt$/, '.gif'), at);
+        assert.ok(saved.bytes.equals(desktop.gif),
+                  `${at}: the page saved ${saved.bytes.length} bytes, quillo --record wrote ` +
+                  `${desktop.gif.length}, first differing at byte ` +
+                  [...saved.bytes].findIndex((b, i) => b !== desktop.gif[i]));
+      } else {
+        assert.equal(desktop.gif, null, at);
+        assert.equal(said, desktop.stderr.trimEnd(), at);
+        await sleep(500);
+        assert.deepEqual(fs.readdirSync(folder), [], `${at}: a file was saved`);
+      }
+      assert.equal(await page.$eval('#gif-line', e => e.hidden), true, at);
+      assert.equal(await page.$eval('#save-gif', e => e.disabled), false, at);
+      assert.equal(await accessibilityFaults(page), '', `${at}: once recorded`);
+      assert.deepEqual(page.problems, [], at);
+      await page.close();
+    }
+  });
+
+  test('"Save as GIF" loads its recorder only when pressed; its bar advances while the run ' +
+       'goes on, at 320 and 1280 px its controls are 24 px and more and axe-core finds nothing; ' +
+       'Cancel ends it, saving nothing', {timeout: CASE_LIMIT * 2}, async () => {
+    for (const width of [320, 1280]) {
+      const page = await browser.newPage();
+      await page.setViewport({width, height: 900, isMobile: width < 400, hasTouch: width < 400});
+      page.problems = [];
+      page.on('pageerror', e => page.problems.push(String(e)));
+      const before = server.requests.length;
+      await page.goto(server.url + 'index.html?scale=0');
+      await waitForRun(page, 'quillo-puzzle.txt');
+      const recorderFiles = () => server.requests.slice(before).filter(u => /record/.test(u));
+      assert.deepEqual(recorderFiles(), [], `${width} px`);
+      // With the panel open the recording takes seconds, long enough to be watched.
+      await page.click('#explain');
+      await page.waitForSelector('#explain[aria-pressed="true"]', {timeout: STARTUP});
+      const folder = await downloadFolder(page);
+      await page.click('#save-gif');
+      const progress = () => page.$eval('#gif-progress', e => e.value);
+      await page.waitForFunction(() => document.getElementById('gif-progress').value > 0,
+                                 {timeout: CASE_LIMIT, polling: 20});
+      const first = await progress();
+      assert.deepEqual(recorderFiles().sort(),
+                       ['/quillo-record.js', '/quillo-record.wasm', '/record-worker.js']);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'gif-cancel');
+      assert.equal(await page.$eval('#save-gif', e => e.disabled), true);
+      const line = await page.evaluate(() => ({
+        scrollWidth: document.documentElement.scrollWidth,
+        label: document.getElementById('gif-progress').labels[0].textContent,
+        controls: [...document.querySelectorAll('#save-gif, #gif-line button, #gif-progress')]
+            .map(e => ({id: e.id, ...e.getBoundingClientRect().toJSON()})),
+      }));
+      assert.equal(line.label, 'Recording the GIF');
+      assert.ok(line.scrollWidth <= width, `${width} px: the page is ${line.scrollWidth} px wide`);
+      for (const c of line.controls) {
+        if (c.id !== 'gif-progress') {
+          assert.ok(c.width >= 24 && c.height >= 24,
+                    `${width} px: #${c.id} is ${c.width} x ${c.height}`);
+        }
+        assert.ok(c.left >= 0 && c.right <= width,
+                  `${width} px: #${c.id} spans ${c.left} to ${c.right}`);
+      }
+      assert.equal(await accessibilityFaults(page), '', `${width} px, recording`);
+      // The run goes on, and ends, while the recorder works; the bar moves on meanwhile.
+      await clickBoard(page);
+      await waitForRunEnd(page, QUICK_RUN);
+      assert.equal(await page.$eval('#gif-line', e => e.hidden), false,
+                   `${width} px: the recording ended first`);
+      assert.ok((await progress()) > first, `${width} px: the bar stands at ${first}`);
+      await page.click('#gif-cancel');
+      assert.equal(await page.$eval('#gif-status', e => e.textContent),
+                   'The recording was cancelled.');
+      assert.equal(await page.$eval('#gif-line', e => e.hidden), true);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'save-gif');
+      assert.equal(await accessibilityFaults(page), '', `${width} px, cancelled`);
+      await sleep(1000);
+      assert.deepEqual(fs.readdirSync(folder), [], `${width} px: a cancelled recording was saved`);
+      assert.deepEqual(page.problems, [], `${width} px`);
+      await page.close();
+    }
   });
 });

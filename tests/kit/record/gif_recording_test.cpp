@@ -99,6 +99,40 @@ TEST_F(Recording, EachChangeIsOneFrameOfWhatChangedTimedByItsWaits) {
   });
 }
 
+TEST_F(Recording, AProgressListenerHearsTheTimeRecordedAfterEveryFrame) {
+  std::vector<double> heard;
+  kit::setRecordingProgress([&](double recordedMs) { heard.push_back(recordedMs); });
+  {
+    kit::GifRecording recording(target);
+    // Set for the recordings made from now on: this one keeps the listener it was made with.
+    kit::setRecordingProgress({});
+    kit::installPlatform(recording.platform());
+    {
+      kit::GraphicsWindow window(12, 8);
+      window.waitForClick();
+      window.pause(20);
+      window.pause(100);  // the same picture: the frame before stands longer, and is told of
+      window.setColor("#ff4444");
+      window.fillRectangle(1, 1, 2, 2);
+      window.pause(30);
+    }
+    kit::installPlatform(nullptr);
+    recording.finish();
+  }
+  EXPECT_EQ(heard, (std::vector<double>{1000, 1020, 1120, 1150, 3150}));
+  // None was set for the next one.
+  heard.clear();
+  kit::GifRecording next(folder / "next.gif");
+  kit::installPlatform(next.platform());
+  {
+    kit::GraphicsWindow window(12, 8);
+    window.pause(20);
+  }
+  kit::installPlatform(nullptr);
+  next.finish();
+  EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(Recording, ThePauseScaleIsInTheDelays) {
   struct Case {
     double scale;

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "support/headless_run.h"
 #include "kit/entry.h"
 #include "kit/headless/headless_platform.h"
 #include "search/path_search.h"
 #include "support/console_text.h"
 #include "support/files.h"
+#include "support/headless_run.h"
 #include "support/window_events.h"
 
 namespace fs = std::filesystem;

@@ -20,7 +20,6 @@
 
 #include "display/puzzle_display.h"
 #include "driver/driver.h"
-#include "support/headless_run.h"
 #include "kit/color.h"
 #include "kit/entry.h"
 #include "kit/headless/headless_platform.h"
@@ -33,6 +32,7 @@
 #include "support/console_text.h"
 #include "support/files.h"
 #include "support/gif_frames.h"
+#include "support/headless_run.h"
 #include "support/scoped_env.h"
 #include "tools/puzzle_generator.h"
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "display/puzzle_display.h"
-#include "support/headless_run.h"
 #include "kit/headless/headless_platform.h"
 #include "kit/image.h"
 #include "kit/stack.h"
 #include "reader/puzzle_file.h"
 #include "search/counting_display.h"
 #include "search/path_search.h"
+#include "support/headless_run.h"
 #include "support/scoped_env.h"
 #include "support/window_events.h"
 

@@ -13,8 +13,8 @@
 
 #include "kit/error.h"
 #include "reader/puzzle_file.h"
-#include "support/search_reference.h"
 #include "support/grids.h"
+#include "support/search_reference.h"
 
 namespace {
 

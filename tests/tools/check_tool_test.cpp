@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "support/headless_run.h"
 #include "kit/entry.h"
 #include "kit/headless/headless_platform.h"
 #include "reader/puzzle_file.h"
 #include "search/path_search.h"
-#include "support/search_reference.h"
 #include "support/files.h"
+#include "support/headless_run.h"
 #include "support/scoped_env.h"
+#include "support/search_reference.h"
 #include "tool_run.h"
 
 namespace {
